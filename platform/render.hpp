@@ -1,0 +1,38 @@
+// The renderer behind the display: textures, text rasterising, drawing the tree through SDL's OpenGL
+// renderer, render targets for masks and snapshots, and saving pictures. Only platform code includes this.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "platform/display.hpp"
+
+namespace platform::render {
+
+struct ImageInfo {
+    int width = 0, height = 0;  // pixels
+    bool ok = false;
+};
+
+// Opens the renderer on a window (the backends make the window). `headless` draws offscreen.
+bool open(bool headless, int pixel_w, int pixel_h);
+void close(bool unload_video);
+bool is_open();
+
+// Loads (and caches by full path) an image; a missing or broken file reports !ok. Works before open()
+// by decoding the file only.
+ImageInfo image_info(const std::string& full_path);
+// The size in content units of a text at a font (name as the game gives it) and size.
+std::pair<double, double> measure_text(const std::string& font, double size, const std::string& text,
+                                       double wrap_width, const std::string& align);
+
+// Draws the stage with the background into the window's back buffer and shows it.
+void draw_frame();
+bool save_screen_png(const std::string& full_path);
+bool capture_jpeg(const DisplayObject& object, const std::string& full_path);
+// Redraws a snapshot's group into its texture when it is dirty.
+void refresh_snapshot(Snapshot& snapshot);
+void forget_snapshot(uint64_t texture_id);
+void clear_cache();
+
+}  // namespace platform::render
