@@ -161,6 +161,7 @@ public:
     bool hit(double, double) const override { return false; }
     // The bounds of the visible children in this group's coordinates (hidden children do not count).
     Bounds children_bounds() const;
+    bool has_visible_content() const;
 
 protected:
     void mark_removed() override;
