@@ -103,10 +103,11 @@ void run_effect(const GroupPtr& out, const GroupPtr& in, const std::string& effe
     p.onComplete = finish;
     // The tween's target must outlive the effect even when no scene comes in.
     GroupPtr target = in ? in : display::newGroup(root());
-    if (!in) p.onComplete = [finish, target](const ObjectPtr& o) {
-        target->removeSelf();
-        finish(o);
-    };
+    if (!in)
+        p.onComplete = [finish, target](const ObjectPtr& o) {
+            target->removeSelf();
+            finish(o);
+        };
     transition::to(target, p);
 }
 
@@ -132,19 +133,27 @@ void Scene::remove_hide_listener(ListenerId id) {
 
 void Scene::emit(const SceneEvent& ev) {
     guarded(("scene " + ev.name).c_str(), [&] {
-        if (ev.name == "create") create(ev);
-        else if (ev.name == "show") show(ev);
-        else if (ev.name == "hide") hide(ev);
-        else if (ev.name == "destroy") destroy(ev);
-        else if (ev.name == "overlayBegan") overlayBegan(ev);
-        else if (ev.name == "overlayEnded") overlayEnded(ev);
+        if (ev.name == "create")
+            create(ev);
+        else if (ev.name == "show")
+            show(ev);
+        else if (ev.name == "hide")
+            hide(ev);
+        else if (ev.name == "destroy")
+            destroy(ev);
+        else if (ev.name == "overlayBegan")
+            overlayBegan(ev);
+        else if (ev.name == "overlayEnded")
+            overlayEnded(ev);
     });
     if (ev.name != "hide") return;
     auto listeners = hide_listeners_;
     for (auto& [id, fn] : listeners) guarded("scene hide listener", [&] { fn(ev); });
 }
 
-void register_scene(const std::string& name, SceneFactory factory) { st().factories[name] = std::move(factory); }
+void register_scene(const std::string& name, SceneFactory factory) {
+    st().factories[name] = std::move(factory);
+}
 
 GroupPtr root() {
     if (!st().root || st().root->removed()) {
@@ -155,8 +164,9 @@ GroupPtr root() {
 }
 
 void gotoScene(const std::string& name, const Options& o) {
-    trace().record("scene", {{"name", name}, {"effect", o.effect.empty() ? Json(nullptr) : Json(o.effect)},
-                             {"time", o.time}});
+    trace().record(
+        "scene",
+        {{"name", name}, {"effect", o.effect.empty() ? Json(nullptr) : Json(o.effect)}, {"time", o.time}});
     if (st().overlay) drop_overlay_now();
     ScenePtr old = st().current;
     if (old && old->name == name) return;
@@ -182,14 +192,16 @@ void gotoScene(const std::string& name, const Options& o) {
 }
 
 void showOverlay(const std::string& name, const Options& o) {
-    trace().record("overlay", {{"name", name}, {"action", "show"},
-                               {"effect", o.effect.empty() ? Json(nullptr) : Json(o.effect)}, {"time", o.time}});
+    trace().record("overlay", {{"name", name},
+                               {"action", "show"},
+                               {"effect", o.effect.empty() ? Json(nullptr) : Json(o.effect)},
+                               {"time", o.time}});
     if (st().overlay) drop_overlay_now();
     ScenePtr parent = st().current;
     if (o.isModal) {
         const auto& m = display::metrics();
-        st().blocker = display::newRect(root(), m.contentCenterX, m.contentCenterY, m.viewableContentWidth * 2,
-                                        m.viewableContentHeight * 2);
+        st().blocker = display::newRect(root(), m.contentCenterX, m.contentCenterY,
+                                        m.viewableContentWidth * 2, m.viewableContentHeight * 2);
         st().blocker->isVisible = false;
         st().blocker->isHitTestable = true;
         st().blocker->name = "modal blocker";
@@ -236,8 +248,10 @@ void drop_overlay_now() {
 void hideOverlay(const std::string& effect, double time) {
     ScenePtr scene = st().overlay;
     if (!scene || st().overlay_hiding) return;
-    trace().record("overlay", {{"name", scene->name}, {"action", "hide"},
-                               {"effect", effect.empty() ? Json(nullptr) : Json(effect)}, {"time", time}});
+    trace().record("overlay", {{"name", scene->name},
+                               {"action", "hide"},
+                               {"effect", effect.empty() ? Json(nullptr) : Json(effect)},
+                               {"time", time}});
     st().overlay_hiding = true;
     event(scene, "hide", "will", Json::object(), "", st().current.get());
     std::weak_ptr<Scene> weak = scene;
@@ -285,7 +299,9 @@ ScenePtr getScene(const std::string& name) {
     return it == st().scenes.end() ? nullptr : it->second;
 }
 
-ScenePtr current() { return st().current; }
+ScenePtr current() {
+    return st().current;
+}
 
 std::string getSceneName(const std::string& which) {
     if (which == "previous") return st().previous;
@@ -293,7 +309,9 @@ std::string getSceneName(const std::string& which) {
     return st().current ? st().current->name : "";
 }
 
-bool transitioning() { return st().transitions > 0; }
+bool transitioning() {
+    return st().transitions > 0;
+}
 
 void reset() {
     auto factories = st().factories;

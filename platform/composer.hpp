@@ -16,12 +16,12 @@ struct SceneEvent {
     std::string name;   // "create", "show", "hide", "destroy", "overlayBegan", "overlayEnded"
     std::string phase;  // "will" or "did" for show and hide
     Json params;
-    std::string sceneName;  // the overlay's name for the overlay events
+    std::string sceneName;    // the overlay's name for the overlay events
     Scene* parent = nullptr;  // the scene under an overlay
 };
 
 class Scene {
-public:
+  public:
     virtual ~Scene() = default;
     std::string name;
     GroupPtr view;
@@ -39,7 +39,7 @@ public:
     void remove_hide_listener(ListenerId id);
     void emit(const SceneEvent& ev);  // runs the handler and the listeners, guarded
 
-private:
+  private:
     std::vector<std::pair<ListenerId, std::function<void(const SceneEvent&)>>> hide_listeners_;
 };
 using ScenePtr = std::shared_ptr<Scene>;

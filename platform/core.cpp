@@ -49,8 +49,8 @@ std::string apply_device_fact(Device& device, const std::string& pair) {
     } else if (key == "screen") {
         auto x = value.find('x');
         long long w = 0, h = 0;
-        if (x == std::string::npos || !parse_int(value.substr(0, x), w) || !parse_int(value.substr(x + 1), h) ||
-            w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        if (x == std::string::npos || !parse_int(value.substr(0, x), w) ||
+            !parse_int(value.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
             return "screen must be WxH in pixels, got \"" + value + "\"";
         device.screen_w = static_cast<int>(w);
         device.screen_h = static_cast<int>(h);
@@ -62,9 +62,12 @@ std::string apply_device_fact(Device& device, const std::string& pair) {
 
 const char* dir_name(Dir dir) {
     switch (dir) {
-        case Dir::Resource: return "resource";
-        case Dir::Documents: return "documents";
-        case Dir::Temporary: return "temporary";
+        case Dir::Resource:
+            return "resource";
+        case Dir::Documents:
+            return "documents";
+        case Dir::Temporary:
+            return "temporary";
     }
     return "resource";
 }
@@ -82,8 +85,9 @@ std::string path_for(const std::string& name, Dir dir) {
         return {};
     }
     const Config& c = runtime().config();
-    const std::string& base =
-        dir == Dir::Resource ? c.resources_dir : dir == Dir::Documents ? c.documents_dir : c.temporary_dir;
+    const std::string& base = dir == Dir::Resource    ? c.resources_dir
+                              : dir == Dir::Documents ? c.documents_dir
+                                                      : c.temporary_dir;
     return base.empty() ? name : base + "/" + name;
 }
 
@@ -99,7 +103,9 @@ void Trace::open(const std::string& path) {
     if (!path.empty() && !file_) std::cerr << "cannot write the trace file " << path << "\n";
 }
 
-void Trace::close() { file_.reset(); }
+void Trace::close() {
+    file_.reset();
+}
 
 void Trace::record(const std::string& ev, Json fields) {
     Json line = Json::object();
@@ -127,14 +133,17 @@ int Random::range(int a, int b) {
     return std::uniform_int_distribution<int>(a, b)(engine_);
 }
 
-double Random::unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+double Random::unit() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(engine_);
+}
 
 Random& random() {
     static Random r;
     return r;
 }
 
-// ---- time ----------------------------------------------------------------------------------------------------
+// ---- time
+// ----------------------------------------------------------------------------------------------------
 
 namespace {
 double wall_ms() {
@@ -143,8 +152,12 @@ double wall_ms() {
 }
 }  // namespace
 
-double now_ms() { return runtime().now_ms(); }
-int64_t epoch_seconds() { return runtime().epoch_seconds(); }
+double now_ms() {
+    return runtime().now_ms();
+}
+int64_t epoch_seconds() {
+    return runtime().epoch_seconds();
+}
 
 int utc_offset_seconds() {
     std::time_t t = std::time(nullptr);
@@ -153,10 +166,11 @@ int utc_offset_seconds() {
     return static_cast<int>(local.tm_gmtoff);
 }
 
-// ---- timers -------------------------------------------------------------------------------------------------
+// ---- timers
+// -------------------------------------------------------------------------------------------------
 
 class TimerRecord {
-public:
+  public:
     uint64_t order = 0;  // scheduling order, so timers due together fire first-in first-out
     double delay = 0;
     double due = 0;
@@ -191,7 +205,8 @@ void fire_due_timers() {
         std::shared_ptr<TimerRecord> next;
         for (auto& t : st.timers) {
             if (t->done || t->paused || t->made_in_frame >= frame || t->due > now + 1e-6) continue;
-            if (!next || t->due < next->due - 1e-9 || (std::abs(t->due - next->due) <= 1e-9 && t->order < next->order))
+            if (!next || t->due < next->due - 1e-9 ||
+                (std::abs(t->due - next->due) <= 1e-9 && t->order < next->order))
                 next = t;
         }
         if (!next) break;
@@ -263,8 +278,9 @@ std::vector<std::string> list_timers() {
     for (auto& t : timer_state().timers) {
         if (t->done) continue;
         std::ostringstream line;
-        line << (t->label.empty() ? "timer" : t->label) << " #" << t->order << " delay " << t->delay << " ms, "
-             << (t->paused ? "paused" : "due in " + std::to_string(t->due - now) + " ms") << ", fired " << t->count
+        line << (t->label.empty() ? "timer" : t->label) << " #" << t->order << " delay " << t->delay
+             << " ms, " << (t->paused ? "paused" : "due in " + std::to_string(t->due - now) + " ms")
+             << ", fired " << t->count
              << (t->iterations == 0 ? " of endless" : " of " + std::to_string(t->iterations));
         out.push_back(line.str());
     }
@@ -411,7 +427,8 @@ void guarded(const char* where, const std::function<void()>& fn) {
         message = "unknown exception";
     }
     if (failed) {
-        for (auto it = guard_stack.rbegin(); it != guard_stack.rend(); ++it) stack += std::string("\tin ") + *it + "\n";
+        for (auto it = guard_stack.rbegin(); it != guard_stack.rend(); ++it)
+            stack += std::string("\tin ") + *it + "\n";
     }
     guard_stack.pop_back();
     // An inner guard reports the error once; outer guards see a normal return.
@@ -436,6 +453,7 @@ void Runtime::start(const Config& config) {
     frames_ = 0;
     virtual_clock_ = config.headless;
     virtual_ms_ = 0;
+    epoch_skip_ = 0;
     wall_start_ = wall_ms();
     epoch_start_ = config.device.epoch ? *config.device.epoch : static_cast<int64_t>(std::time(nullptr));
     if (config.seed) random().seed(*config.seed);
@@ -447,12 +465,15 @@ void Runtime::start(const Config& config) {
     }
 }
 
-double Runtime::now_ms() const { return virtual_clock_ ? virtual_ms_ : wall_ms() - wall_start_; }
+double Runtime::now_ms() const {
+    return virtual_clock_ ? virtual_ms_ : wall_ms() - wall_start_;
+}
 
 int64_t Runtime::epoch_seconds() const {
-    if (virtual_clock_) return epoch_start_ + static_cast<int64_t>(virtual_ms_ / 1000.0);
-    if (config_.device.epoch) return epoch_start_ + static_cast<int64_t>((wall_ms() - wall_start_) / 1000.0);
-    return static_cast<int64_t>(std::time(nullptr));
+    if (virtual_clock_) return epoch_start_ + epoch_skip_ + static_cast<int64_t>(virtual_ms_ / 1000.0);
+    if (config_.device.epoch)
+        return epoch_start_ + epoch_skip_ + static_cast<int64_t>((wall_ms() - wall_start_) / 1000.0);
+    return static_cast<int64_t>(std::time(nullptr)) + epoch_skip_;
 }
 
 void Runtime::run_frame() {

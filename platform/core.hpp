@@ -54,7 +54,7 @@ std::string path_for(const std::string& name, Dir dir);
 
 // Records every observable event as one JSON object per line, with `t` (run ms) and `ev`.
 class Trace {
-public:
+  public:
     void open(const std::string& path);
     void close();
     void record(const std::string& ev, Json fields = Json::object());
@@ -63,7 +63,7 @@ public:
     // Listeners see every event as it is recorded (tests, stand-ins).
     void set_keep_in_memory(bool keep) { keep_ = keep; }
 
-private:
+  private:
     std::vector<Json> events_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
     bool keep_ = true;
@@ -78,26 +78,28 @@ void log(const std::string& text);
 
 // The one shared pseudo-random generator of the app.
 class Random {
-public:
+  public:
     void seed(uint64_t s) { engine_.seed(s); }
     int range(int a, int b);  // uniform whole number in [a, b]
     int upto(int n) { return range(1, n); }
     double unit();  // uniform in [0, 1)
 
-private:
+  private:
     std::mt19937_64 engine_{5489u};
 };
 
 Random& random();
 
-// ---- time ------------------------------------------------------------------------------------------------------
+// ---- time
+// ------------------------------------------------------------------------------------------------------
 
 double now_ms();           // milliseconds since start, with fraction (virtual when headless)
 int64_t epoch_seconds();   // whole UTC seconds; follows the virtual clock when headless
 int utc_offset_seconds();  // the local offset from UTC
 constexpr double frame_ms = 1000.0 / 60.0;
 
-// ---- timers ------------------------------------------------------------------------------------------------
+// ---- timers
+// ------------------------------------------------------------------------------------------------
 
 struct TimerEvent {
     int count = 0;  // how many times this timer has fired, this call included
@@ -108,7 +110,7 @@ class TimerRecord;
 
 // A handle that can cancel, pause and resume a timer; harmless on a fired or cancelled timer.
 class TimerHandle {
-public:
+  public:
     TimerHandle() = default;
     explicit TimerHandle(std::weak_ptr<TimerRecord> r) : record_(std::move(r)) {}
     void cancel() const;
@@ -118,7 +120,7 @@ public:
     bool paused() const;
     explicit operator bool() const { return !record_.expired(); }
 
-private:
+  private:
     std::weak_ptr<TimerRecord> record_;
 };
 
@@ -143,9 +145,9 @@ bool has_listener(const std::string& name, ListenerId id);
 bool dispatch(const Json& event, bool until_handled = false);
 
 // Names of the platform's own events.
-inline constexpr const char* kSystemEvent = "system";         // {type: applicationStart|Suspend|Resume|Exit}
+inline constexpr const char* kSystemEvent = "system";          // {type: applicationStart|Suspend|Resume|Exit}
 inline constexpr const char* kEnterFrameEvent = "enterFrame";  // {time, dt}
-inline constexpr const char* kKeyEvent = "key";               // {keyName, phase: down|up}
+inline constexpr const char* kKeyEvent = "key";                // {keyName, phase: down|up}
 
 // Dispatches a key; returns whether a listener consumed it. An unconsumed "back" down on a store device runs
 // the platform's default back action (the app leaves), which the trace records.
@@ -174,7 +176,7 @@ void add_frame_phase(Phase phase, std::function<void()> fn);
 
 // What a backend supplies: events in, pictures out.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual bool headless() const = 0;
     // Feed pending input and system events into the platform (touch, key, quit).
@@ -185,7 +187,7 @@ public:
 };
 
 class Runtime {
-public:
+  public:
     static Runtime& get();
 
     void start(const Config& config);  // the clock, seed, trace; the backend is set separately
@@ -194,9 +196,9 @@ public:
     const Config& config() const { return config_; }
     Config& mutable_config() { return config_; }
 
-    void run_frame();            // one frame at the next clock time
-    void advance(double ms);     // headless: run frames until `ms` of virtual time have passed
-    void run_until_quit();       // the window: frames at real time until quit
+    void run_frame();         // one frame at the next clock time
+    void advance(double ms);  // headless: run frames until `ms` of virtual time have passed
+    void run_until_quit();    // the window: frames at real time until quit
 
     void request_quit(int status = 0);
     bool quitting() const { return quit_; }
@@ -206,8 +208,8 @@ public:
     int64_t epoch_seconds() const;
     bool virtual_clock() const { return virtual_clock_; }
     uint64_t frame_count() const { return frames_; }
-    // Headless: what the run's clock reads; the window reads the wall clock.
-    void set_virtual_time(double ms) { virtual_ms_ = ms; }
+    // The app was away (suspended) for `seconds`: epoch seconds jump, the run's clock does not.
+    void skip_epoch(int64_t seconds) { epoch_skip_ += seconds; }
 
     // Tear everything down (tests start a fresh runtime each time).
     void reset();
@@ -215,7 +217,7 @@ public:
     std::vector<std::function<void()>> phases[static_cast<int>(Phase::Count)];
     std::vector<std::function<void()>> reset_hooks;  // modules clear their state here
 
-private:
+  private:
     Config config_;
     std::unique_ptr<Backend> backend_;
     bool quit_ = false;
@@ -224,9 +226,12 @@ private:
     double virtual_ms_ = 0;
     double wall_start_ = 0;
     int64_t epoch_start_ = 0;
+    int64_t epoch_skip_ = 0;
     uint64_t frames_ = 0;
 };
 
-inline Runtime& runtime() { return Runtime::get(); }
+inline Runtime& runtime() {
+    return Runtime::get();
+}
 
 }  // namespace platform

@@ -12,8 +12,8 @@ namespace platform {
 // ---- matrices ---------------------------------------------------------------------------------------------
 
 Matrix Matrix::operator*(const Matrix& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 void Matrix::apply(double x, double y, double& ox, double& oy) const {
@@ -101,22 +101,38 @@ std::optional<double> DisplayObject::get(const std::string& p) const {
 }
 
 bool DisplayObject::set(const std::string& p, double v) {
-    if (p == "x") x = v;
-    else if (p == "y") y = v;
-    else if (p == "xScale") xScale = v;
-    else if (p == "yScale") yScale = v;
-    else if (p == "rotation") rotation = v;
-    else if (p == "alpha") alpha = std::clamp(v, 0.0, 1.0);
-    else if (p == "width") set_width(v);
-    else if (p == "height") set_height(v);
-    else if (p == "anchorX") anchorX = v;
-    else if (p == "anchorY") anchorY = v;
-    else if (mask && p == "maskX") mask->maskX = v;
-    else if (mask && p == "maskY") mask->maskY = v;
-    else if (mask && p == "maskScaleX") mask->maskScaleX = v;
-    else if (mask && p == "maskScaleY") mask->maskScaleY = v;
-    else if (mask && p == "maskRotation") mask->maskRotation = v;
-    else return false;
+    if (p == "x")
+        x = v;
+    else if (p == "y")
+        y = v;
+    else if (p == "xScale")
+        xScale = v;
+    else if (p == "yScale")
+        yScale = v;
+    else if (p == "rotation")
+        rotation = v;
+    else if (p == "alpha")
+        alpha = std::clamp(v, 0.0, 1.0);
+    else if (p == "width")
+        set_width(v);
+    else if (p == "height")
+        set_height(v);
+    else if (p == "anchorX")
+        anchorX = v;
+    else if (p == "anchorY")
+        anchorY = v;
+    else if (mask && p == "maskX")
+        mask->maskX = v;
+    else if (mask && p == "maskY")
+        mask->maskY = v;
+    else if (mask && p == "maskScaleX")
+        mask->maskScaleX = v;
+    else if (mask && p == "maskScaleY")
+        mask->maskScaleY = v;
+    else if (mask && p == "maskRotation")
+        mask->maskRotation = v;
+    else
+        return false;
     return true;
 }
 
@@ -153,7 +169,8 @@ Matrix DisplayObject::content_matrix() const {
         // A group with anchored children pivots about its children's box.
         if (auto g = dynamic_cast<const Group*>(p); g && g->anchorChildren) {
             Bounds cb = g->children_bounds();
-            double ox = cb.xMin + g->anchorX * (cb.xMax - cb.xMin), oy = cb.yMin + g->anchorY * (cb.yMax - cb.yMin);
+            double ox = cb.xMin + g->anchorX * (cb.xMax - cb.xMin),
+                   oy = cb.yMin + g->anchorY * (cb.yMax - cb.yMin);
             pm = pm * Matrix{1, 0, 0, 1, -ox, -oy};
         }
         m = pm * m;
@@ -161,7 +178,9 @@ Matrix DisplayObject::content_matrix() const {
     return m;
 }
 
-Bounds DisplayObject::contentBounds() const { return transform_box(content_matrix(), local_box()); }
+Bounds DisplayObject::contentBounds() const {
+    return transform_box(content_matrix(), local_box());
+}
 
 void DisplayObject::localToContent(double lx, double ly, double& cx, double& cy) const {
     content_matrix().apply(lx, ly, cx, cy);
@@ -250,9 +269,12 @@ void DisplayObject::toBack() {
     kids.insert(kids.begin(), self);
 }
 
-// ---- groups ------------------------------------------------------------------------------------------------
+// ---- groups
+// ------------------------------------------------------------------------------------------------
 
-void Group::insert(const ObjectPtr& child) { insert(numChildren() + 1, child); }
+void Group::insert(const ObjectPtr& child) {
+    insert(numChildren() + 1, child);
+}
 
 void Group::insert(int position, const ObjectPtr& child) {
     if (!child || child.get() == this || child->removed_) return;
@@ -340,7 +362,9 @@ void Group::mark_removed() {
     DisplayObject::mark_removed();
 }
 
-Bounds Container::local_box() const { return DisplayObject::local_box(); }
+Bounds Container::local_box() const {
+    return DisplayObject::local_box();
+}
 
 Bounds Line::local_box() const {
     Bounds b = box_of(points);
@@ -397,7 +421,8 @@ void Sprite::update(double now) {
     frame = frames[static_cast<size_t>(step % total)];
 }
 
-// ---- text ------------------------------------------------------------------------------------------------------
+// ---- text
+// ------------------------------------------------------------------------------------------------------
 
 void Text::setText(const std::string& t) {
     text_ = t;
@@ -410,7 +435,8 @@ void Text::measure() {
     h_ = h;
 }
 
-// ---- snapshots ---------------------------------------------------------------------------------------------
+// ---- snapshots
+// ---------------------------------------------------------------------------------------------
 
 Snapshot::Snapshot(double w, double h) : DisplayObject(Kind::Snapshot), group(std::make_shared<Group>()) {
     w_ = w;
@@ -428,7 +454,9 @@ void Snapshot::mark_removed() {
 
 namespace display {
 
-const Metrics& metrics() { return state().metrics; }
+const Metrics& metrics() {
+    return state().metrics;
+}
 
 void set_screen(int pixel_w, int pixel_h) {
     Metrics& m = state().metrics;
@@ -462,9 +490,15 @@ GroupPtr stage() {
     return state().stage;
 }
 
-void setDefault_background(double r, double g, double b, double a) { state().background = {r, g, b, a}; }
-Color background() { return state().background; }
-void set_status_bar_hidden(bool hidden) { state().status_bar_hidden = hidden; }
+void setDefault_background(double r, double g, double b, double a) {
+    state().background = {r, g, b, a};
+}
+Color background() {
+    return state().background;
+}
+void set_status_bar_hidden(bool hidden) {
+    state().status_bar_hidden = hidden;
+}
 
 std::pair<std::string, double> choose_variant(const std::string& file, Dir dir) {
     std::string plain = path_for(file, dir);
@@ -499,9 +533,12 @@ ImagePtr load_image(const std::string& file, Dir dir, std::optional<std::pair<do
         img->placeholder = true;
         log("WARNING: could not load the image \"" + file + "\" from the " + dir_name(dir) + " directory");
     }
-    if (size) img->set_size(size->first, size->second);
-    else if (info.ok) img->set_size(info.width / scale, info.height / scale);
-    else img->set_size(32, 32);
+    if (size)
+        img->set_size(size->first, size->second);
+    else if (info.ok)
+        img->set_size(info.width / scale, info.height / scale);
+    else
+        img->set_size(32, 32);
     return img;
 }
 
@@ -518,7 +555,9 @@ SheetPtr load_sheet(const std::string& file, Dir dir) {
 
 }  // namespace
 
-GroupPtr newGroup(const GroupPtr& parent) { return place(parent, std::make_shared<Group>()); }
+GroupPtr newGroup(const GroupPtr& parent) {
+    return place(parent, std::make_shared<Group>());
+}
 
 std::shared_ptr<Container> newContainer(const GroupPtr& parent, double w, double h) {
     return place(parent, std::make_shared<Container>(w, h));
@@ -654,9 +693,13 @@ bool capture_to_file(const ObjectPtr& object, const std::string& full_path) {
     return render::capture_jpeg(*object, full_path);
 }
 
-bool save_screen(const std::string& full_path) { return render::save_screen_png(full_path); }
+bool save_screen(const std::string& full_path) {
+    return render::save_screen_png(full_path);
+}
 
-void add_remove_hook(std::function<void(DisplayObject*)> hook) { state().remove_hooks.push_back(std::move(hook)); }
+void add_remove_hook(std::function<void(DisplayObject*)> hook) {
+    state().remove_hooks.push_back(std::move(hook));
+}
 
 void notify_removed(DisplayObject* object) {
     for (auto& hook : state().remove_hooks) hook(object);

@@ -52,7 +52,7 @@ using TouchListener = std::function<bool(const TouchEvent&)>;
 
 // A bitmap mask: a luminance image (white shows) placed at the object's origin plus an offset.
 struct Mask {
-    std::string path;  // full path of the mask image
+    std::string path;              // full path of the mask image
     double width = 0, height = 0;  // content size
     double maskX = 0, maskY = 0, maskScaleX = 1, maskScaleY = 1, maskRotation = 0;
 };
@@ -60,7 +60,7 @@ struct Mask {
 class Group;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     enum class Kind { Group, Container, Image, Sprite, Rect, Circle, Line, Text, Snapshot };
     explicit DisplayObject(Kind k) : kind(k) {}
     virtual ~DisplayObject() = default;
@@ -94,8 +94,14 @@ public:
 
     void setFillColor(double r, double g, double b, double a = 1) { fill = {r, g, b, a}; }
     void setStrokeColor(double r, double g, double b, double a = 1) { stroke = {r, g, b, a}; }
-    void scale(double sx, double sy) { xScale *= sx; yScale *= sy; }
-    void translate(double dx, double dy) { x += dx; y += dy; }
+    void scale(double sx, double sy) {
+        xScale *= sx;
+        yScale *= sy;
+    }
+    void translate(double dx, double dy) {
+        x += dx;
+        y += dy;
+    }
     // Loads a luminance mask; false (and a log line) when it does not load.
     bool setMask(const std::string& file, Dir dir = Dir::Resource);
     void removeMask() { mask.reset(); }
@@ -125,7 +131,7 @@ public:
     // Delivers to this object's listeners in order; true when one handled it.
     bool deliver_touch(const TouchEvent& ev);
 
-protected:
+  protected:
     friend class Group;
     double w_ = 0, h_ = 0;
     Group* parent_ = nullptr;
@@ -137,7 +143,7 @@ protected:
 using ObjectPtr = std::shared_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
-public:
+  public:
     Group() : DisplayObject(Kind::Group) {}
     explicit Group(Kind k) : DisplayObject(k) {}
 
@@ -163,7 +169,7 @@ public:
     Bounds children_bounds() const;
     bool has_visible_content() const;
 
-protected:
+  protected:
     void mark_removed() override;
     void detach(DisplayObject* child);
     std::vector<ObjectPtr> children_;
@@ -173,7 +179,7 @@ using GroupPtr = std::shared_ptr<Group>;
 
 // A group that clips its children to width x height centred on its origin.
 class Container : public Group {
-public:
+  public:
     Container(double w, double h) : Group(Kind::Container) {
         w_ = w;
         h_ = h;
@@ -192,21 +198,21 @@ struct Frame {
 
 // An image file cut into frames (explicit frames or a grid of equal frames, numbered row by row from 1).
 struct ImageSheet {
-    std::string path;  // full path of the chosen file
-    double pixel_scale = 1;  // texture pixels per sheet unit (2 for an "-hd" file)
+    std::string path;           // full path of the chosen file
+    double pixel_scale = 1;     // texture pixels per sheet unit (2 for an "-hd" file)
     std::vector<Frame> frames;  // in sheet units of the plain file
     bool ok = false;
 };
 using SheetPtr = std::shared_ptr<ImageSheet>;
 
 class Image : public DisplayObject {
-public:
+  public:
     Image() : DisplayObject(Kind::Image) {}
     explicit Image(Kind k) : DisplayObject(k) {}
-    std::string path;      // full path of the file drawn (the "-hd" twin when chosen)
-    std::string source;    // the name the game loaded, relative to its directory
-    SheetPtr sheet;        // when drawn from an image sheet
-    int frame = 1;         // 1-based frame of the sheet
+    std::string path;          // full path of the file drawn (the "-hd" twin when chosen)
+    std::string source;        // the name the game loaded, relative to its directory
+    SheetPtr sheet;            // when drawn from an image sheet
+    int frame = 1;             // 1-based frame of the sheet
     bool placeholder = false;  // the file did not load: a visible box of the asked size is drawn
     void set_size(double w, double h) {
         w_ = w;
@@ -219,13 +225,13 @@ struct SpriteSequence {
     std::string name;
     std::vector<int> frames;  // 1-based frames of the sheet; empty means start..start+count-1
     int start = 1, count = 1;
-    double time = 1000;  // ms for the whole sequence
-    int loopCount = 0;   // 0 endless
+    double time = 1000;                     // ms for the whole sequence
+    int loopCount = 0;                      // 0 endless
     std::string loopDirection = "forward";  // or "bounce"
 };
 
 class Sprite : public Image {
-public:
+  public:
     Sprite() : Image(Kind::Sprite) {}
     std::vector<SpriteSequence> sequences;
     void setSequence(const std::string& name);
@@ -236,7 +242,7 @@ public:
     // Advances the animation; called once a frame by the display.
     void update(double now);
 
-private:
+  private:
     std::string current_;
     bool playing_ = false;
     double started_ = 0, paused_at_ = 0;
@@ -245,7 +251,7 @@ private:
 using SpritePtr = std::shared_ptr<Sprite>;
 
 class Rect : public DisplayObject {
-public:
+  public:
     Rect(double w, double h, double corner = 0) : DisplayObject(Kind::Rect), cornerRadius(corner) {
         w_ = w;
         h_ = h;
@@ -255,7 +261,7 @@ public:
 using RectPtr = std::shared_ptr<Rect>;
 
 class Circle : public DisplayObject {
-public:
+  public:
     explicit Circle(double r) : DisplayObject(Kind::Circle), radius(r) { w_ = h_ = 2 * r; }
     double radius;
     bool hit(double cx, double cy) const override;
@@ -264,7 +270,7 @@ using CirclePtr = std::shared_ptr<Circle>;
 
 // A polyline from points in its own coordinates (the first point is its origin).
 class Line : public DisplayObject {
-public:
+  public:
     Line() : DisplayObject(Kind::Line) {
         strokeWidth = 1;
         stroke = {1, 1, 1, 1};
@@ -280,32 +286,32 @@ inline constexpr const char* kSystemFont = "native.systemFont";
 inline constexpr const char* kSystemFontBold = "native.systemFontBold";
 
 class Text : public DisplayObject {
-public:
+  public:
     Text() : DisplayObject(Kind::Text) {}
     std::string font = kSystemFont;
     double size = 14;
-    double wrapWidth = 0;          // 0: one line per "\n"
-    std::string align = "left";    // within the wrap width: left, center, right
-    bool bitmap = false;           // bitmap-font text (same face, same metrics)
+    double wrapWidth = 0;        // 0: one line per "\n"
+    std::string align = "left";  // within the wrap width: left, center, right
+    bool bitmap = false;         // bitmap-font text (same face, same metrics)
     const std::string& text() const { return text_; }
     void setText(const std::string& t);
     // Re-measures after font, size or wrap width change.
     void measure();
 
-private:
+  private:
     std::string text_;
 };
 using TextPtr = std::shared_ptr<Text>;
 
 // A group drawn into a texture, redrawn on request; touchable like an image of its size.
 class Snapshot : public DisplayObject {
-public:
+  public:
     Snapshot(double w, double h);
     GroupPtr group;  // what the snapshot shows, centred on its origin
     void invalidate() { dirty = true; }
     bool dirty = true;
     uint64_t texture_id = 0;  // the renderer's texture, when drawn
-protected:
+  protected:
     void mark_removed() override;
 };
 using SnapshotPtr = std::shared_ptr<Snapshot>;
@@ -318,8 +324,8 @@ namespace display {
 struct Metrics {
     double contentWidth = 320, contentHeight = 480;
     double contentCenterX = 160, contentCenterY = 240;
-    double contentScale = 0.5;  // content units per device pixel
-    double pixelsPerUnit = 2;   // the inverse
+    double contentScale = 0.5;                    // content units per device pixel
+    double pixelsPerUnit = 2;                     // the inverse
     double screenOriginX = 0, screenOriginY = 0;  // visible area origin (<= 0)
     double viewableContentWidth = 320, viewableContentHeight = 480;
     int pixelWidth = 640, pixelHeight = 960;

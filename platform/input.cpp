@@ -62,8 +62,10 @@ std::vector<ObjectPtr> hit_test(double x, double y) {
 
 void set_focus(const ObjectPtr& object, int id) {
     hook_once();
-    if (object) state().focus[id] = object;
-    else state().focus.erase(id);
+    if (object)
+        state().focus[id] = object;
+    else
+        state().focus.erase(id);
 }
 
 ObjectPtr focus(int id) {

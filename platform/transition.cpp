@@ -86,7 +86,7 @@ struct Channel {
 };
 
 class TweenRecord {
-public:
+  public:
     std::weak_ptr<DisplayObject> target;
     const DisplayObject* raw = nullptr;
     Params params;
@@ -175,8 +175,12 @@ Handle start(const ObjectPtr& target, Params params, bool reverse) {
 
 }  // namespace
 
-Handle to(const ObjectPtr& target, Params params) { return start(target, std::move(params), false); }
-Handle from(const ObjectPtr& target, Params params) { return start(target, std::move(params), true); }
+Handle to(const ObjectPtr& target, Params params) {
+    return start(target, std::move(params), false);
+}
+Handle from(const ObjectPtr& target, Params params) {
+    return start(target, std::move(params), true);
+}
 
 void Handle::cancel() const {
     if (auto r = record_.lock()) r->done = true;
@@ -222,7 +226,8 @@ void cancel_all() {
 }
 
 int running() {
-    return static_cast<int>(std::count_if(tweens().begin(), tweens().end(), [](auto& t) { return !t->done; }));
+    return static_cast<int>(
+        std::count_if(tweens().begin(), tweens().end(), [](auto& t) { return !t->done; }));
 }
 
 }  // namespace platform::transition

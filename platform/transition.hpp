@@ -27,7 +27,7 @@ struct Params {
 class TweenRecord;
 
 class Handle {
-public:
+  public:
     Handle() = default;
     explicit Handle(std::weak_ptr<TweenRecord> r) : record_(std::move(r)) {}
     void cancel() const;  // no completion runs
@@ -36,11 +36,12 @@ public:
     bool active() const;
     explicit operator bool() const { return !record_.expired(); }
 
-private:
+  private:
     std::weak_ptr<TweenRecord> record_;
 };
 
-// Starts a tween of `target` now (after `delay`). A 0 ms tween sets its values and completes in the next frame.
+// Starts a tween of `target` now (after `delay`). A 0 ms tween sets its values and completes in the next
+// frame.
 Handle to(const ObjectPtr& target, Params params);
 // Like `to`, but the values in `params.to` are where the object starts, tweening back to its current values.
 Handle from(const ObjectPtr& target, Params params);

@@ -1,0 +1,232 @@
+#include "platform/driver.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/composer.hpp"
+#include "platform/input.hpp"
+
+namespace platform::driver {
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+std::string wait(double ms) {
+    if (!(ms >= 0) || !std::isfinite(ms)) return "wait needs a time in ms, not " + std::to_string(ms);
+    if (hooks().before_time_moves) hooks().before_time_moves();
+    // At least one frame, so a 0 ms wait still lets the next frame's work run.
+    runtime().advance(std::max(ms, frame_ms));
+    return {};
+}
+
+std::string tap(double x, double y) {
+    input::inject_touch("began", x, y, 0);
+    runtime().run_frame();
+    input::inject_touch("ended", x, y, 0);
+    runtime().run_frame();
+    return {};
+}
+
+namespace {
+
+std::string strip_hd(const std::string& name) {
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot >= 3 && name.compare(dot - 3, 3, "-hd") == 0)
+        return name.substr(0, dot - 3) + name.substr(dot);
+    return name;
+}
+
+std::string base_name(const std::string& name) {
+    auto slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool on_screen(const DisplayObject& o) {
+    return !o.removed() && o.visible_in_tree() && o.alpha > 0 && o.kind != DisplayObject::Kind::Group;
+}
+
+}  // namespace
+
+ObjectPtr find_image(const std::string& file, std::string* why) {
+    std::string wanted = strip_hd(file);
+    bool bare = wanted.find('/') == std::string::npos;
+    auto images = display::find_all(display::stage(), [](const DisplayObject& o) {
+        return (o.kind == DisplayObject::Kind::Image || o.kind == DisplayObject::Kind::Sprite) &&
+               on_screen(o);
+    });
+    ObjectPtr exact, by_base;
+    std::string base_source;
+    int base_sources = 0;
+    // Draw order: the last match is the topmost.
+    for (auto& o : images) {
+        auto& img = static_cast<Image&>(*o);
+        std::string source = strip_hd(img.source);
+        if (source == wanted) exact = o;
+        if (bare && base_name(source) == wanted) {
+            if (base_sources == 0 || source != base_source) base_sources++;
+            base_source = source;
+            by_base = o;
+        }
+    }
+    if (exact) return exact;
+    if (by_base && base_sources == 1) return by_base;
+    if (why) {
+        *why = by_base ? "more than one image on screen is named \"" + file + "\""
+                       : "no image \"" + file + "\" on screen";
+    }
+    return nullptr;
+}
+
+std::string tap_image(const std::string& file) {
+    std::string why;
+    ObjectPtr o = find_image(file, &why);
+    if (!o) return why;
+    Bounds b = o->contentBounds();
+    return tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+}
+
+std::string drag(double x1, double y1, double x2, double y2, double ms) {
+    if (!(ms >= 0)) return "drag needs a time in ms";
+    input::inject_touch("began", x1, y1, 0);
+    runtime().run_frame();
+    int steps = std::max(1, static_cast<int>(std::ceil(ms / frame_ms)));
+    for (int i = 1; i <= steps; ++i) {
+        double f = static_cast<double>(i) / steps;
+        input::inject_touch("moved", x1 + (x2 - x1) * f, y1 + (y2 - y1) * f, 0);
+        runtime().run_frame();
+    }
+    input::inject_touch("ended", x2, y2, 0);
+    runtime().run_frame();
+    return {};
+}
+
+std::string key(const std::string& name, const std::string& phase) {
+    if (!phase.empty() && phase != "down" && phase != "up")
+        return "a key phase is down or up, not \"" + phase + "\"";
+    if (phase.empty() || phase == "down") dispatch_key(name, "down");
+    if (phase.empty() || phase == "up") dispatch_key(name, "up");
+    runtime().run_frame();
+    return {};
+}
+
+std::string alert(int index) {
+    bool ok = index == 0 ? (hooks().cancel_alert && hooks().cancel_alert())
+                         : (hooks().answer_alert && hooks().answer_alert(index));
+    if (!ok)
+        return index == 0 ? "no alert is open to cancel"
+                          : "no open alert has a button " + std::to_string(index);
+    runtime().run_frame();
+    return {};
+}
+
+std::string suspend() {
+    dispatch({{"name", kSystemEvent}, {"type", "applicationSuspend"}});
+    return {};
+}
+
+std::string resume(double seconds_away) {
+    if (!(seconds_away >= 0)) return "resume needs the seconds away";
+    runtime().skip_epoch(static_cast<int64_t>(seconds_away));
+    dispatch({{"name", kSystemEvent}, {"type", "applicationResume"}});
+    runtime().run_frame();
+    return {};
+}
+
+std::string screenshot(const std::string& path) {
+    if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return "a screenshot is a .png file";
+    if (!display::save_screen(path)) return "could not write the screenshot " + path;
+    return {};
+}
+
+std::string expect_scene(const std::string& name) {
+    std::string now = composer::getSceneName();
+    if (now != name) return "expected the scene \"" + name + "\", the current scene is \"" + now + "\"";
+    return {};
+}
+
+namespace {
+
+bool number(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+std::string with_numbers(const std::vector<std::string>& w, size_t count, std::vector<double>& out) {
+    if (w.size() != count + 1) return w[0] + " takes " + std::to_string(count) + " values";
+    for (size_t i = 1; i <= count; ++i) {
+        double v;
+        if (!number(w[i], v)) return "\"" + w[i] + "\" is not a number";
+        out.push_back(v);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string run_line(const std::string& raw) {
+    std::istringstream in(raw);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    if (w.empty() || w[0][0] == '#') return {};
+    const std::string& verb = w[0];
+    std::vector<double> n;
+    std::string err;
+    if (verb == "wait") {
+        if (!(err = with_numbers(w, 1, n)).empty()) return err;
+        return wait(n[0]);
+    }
+    if (verb == "tap") {
+        if (!(err = with_numbers(w, 2, n)).empty()) return err;
+        return tap(n[0], n[1]);
+    }
+    if (verb == "drag") {
+        if (!(err = with_numbers(w, 5, n)).empty()) return err;
+        return drag(n[0], n[1], n[2], n[3], n[4]);
+    }
+    if (verb == "resume") {
+        if (!(err = with_numbers(w, 1, n)).empty()) return err;
+        return resume(n[0]);
+    }
+    if (verb == "tap_image" || verb == "screenshot" || verb == "expect_scene") {
+        if (w.size() != 2) return verb + " takes one name";
+        if (verb == "tap_image") return tap_image(w[1]);
+        if (verb == "screenshot") return screenshot(w[1]);
+        return expect_scene(w[1]);
+    }
+    if (verb == "key") {
+        if (w.size() < 2 || w.size() > 3) return "key takes a name and an optional down or up";
+        return key(w[1], w.size() == 3 ? w[2] : "");
+    }
+    if (verb == "alert") {
+        if (w.size() != 2) return "alert takes a button number or cancel";
+        if (w[1] == "cancel") return alert(0);
+        double v;
+        if (!number(w[1], v) || v < 1 || v != std::floor(v)) return "\"" + w[1] + "\" is not a button number";
+        return alert(static_cast<int>(v));
+    }
+    if (verb == "suspend" && w.size() == 1) return suspend();
+    if (verb == "quit" && w.size() == 1) {
+        runtime().request_quit(0);
+        return {};
+    }
+    return "unknown script line \"" + raw + "\"";
+}
+
+std::string run_script(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return "cannot read the script " + path;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (runtime().quitting()) break;
+        std::string err = run_line(line);
+        if (!err.empty()) return path + ": line " + std::to_string(number) + ": " + err;
+    }
+    return {};
+}
+
+}  // namespace platform::driver

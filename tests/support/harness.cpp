@@ -1,0 +1,98 @@
+#include "support/harness.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/program.hpp"
+
+namespace harness {
+
+namespace {
+std::filesystem::path fresh_dir() {
+    static std::atomic<int> counter{0};
+    auto p = std::filesystem::temp_directory_path() /
+             ("tavrello-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(p);
+    std::filesystem::create_directories(p);
+    return p;
+}
+}  // namespace
+
+void expect_ok(const std::string& result, const char* what) {
+    EXPECT_EQ(result, "") << what;
+}
+
+Harness::Harness(Options options) : root_(fresh_dir()) {
+    documents_ = root_ / "documents";
+    platform::LaunchOptions launch;
+    launch.config.device = options.device;
+    std::string err = platform::parse_command_line(options.args, launch);
+    EXPECT_EQ(err, "");
+    platform::set_launch_settings(launch.settings);
+    platform::Config& c = launch.config;
+    c.headless = true;
+    c.documents_dir = documents_.string();
+    c.temporary_dir = (root_ / "tmp").string();
+    c.resources_dir = TAVRELLO_TEST_RESOURCES;
+    c.seed = options.seed;
+    if (!platform::start_platform(c)) ADD_FAILURE() << "the headless platform did not start";
+    if (options.start) platform::guarded("start-up", options.start);
+}
+
+Harness::~Harness() {
+    platform::stop_platform();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void Harness::wait(double ms) {
+    expect_ok(platform::driver::wait(ms), "wait");
+}
+void Harness::tap(double x, double y) {
+    expect_ok(platform::driver::tap(x, y), "tap");
+}
+void Harness::tap_image(const std::string& f) {
+    expect_ok(platform::driver::tap_image(f), f.c_str());
+}
+void Harness::drag(double x1, double y1, double x2, double y2, double ms) {
+    expect_ok(platform::driver::drag(x1, y1, x2, y2, ms), "drag");
+}
+void Harness::key(const std::string& n, const std::string& p) {
+    expect_ok(platform::driver::key(n, p), "key");
+}
+void Harness::alert(int i) {
+    expect_ok(platform::driver::alert(i), "alert");
+}
+void Harness::suspend() {
+    expect_ok(platform::driver::suspend(), "suspend");
+}
+void Harness::resume(double s) {
+    expect_ok(platform::driver::resume(s), "resume");
+}
+
+std::filesystem::path Harness::screenshot(const std::string& name) {
+    auto p = root_ / name;
+    expect_ok(platform::driver::screenshot(p.string()), "screenshot");
+    return p;
+}
+
+const std::vector<platform::Json>& Harness::trace() const {
+    return platform::trace().events();
+}
+
+std::vector<platform::Json> Harness::events(const std::string& ev) const {
+    std::vector<platform::Json> out;
+    for (auto& e : trace())
+        if (e["ev"] == ev) out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> Harness::logs() const {
+    std::vector<std::string> out;
+    for (auto& e : events("log")) out.push_back(e["text"].get<std::string>());
+    return out;
+}
+
+}  // namespace harness
