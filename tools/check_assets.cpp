@@ -1,0 +1,376 @@
+// Checks the generated resources against the asset list: every image exists at both scales with
+// its content size, pressed buttons look pressed, sheets and masks are laid out as listed, every
+// sound decodes in both forms, the fonts and their mapping are in place, and the default game
+// lists are readable and name pictures that exist.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/asset_list.hpp"
+
+namespace fs = std::filesystem;
+
+namespace assets {
+// Test names already say which file a case checks.
+void PrintTo(const ImageEntry& e, std::ostream* os) {
+    *os << e.file;
+}
+void PrintTo(const SoundEntry& e, std::ostream* os) {
+    *os << e.file;
+}
+}  // namespace assets
+
+namespace {
+
+const fs::path kRoot = TAVRELLO_RESOURCES_DIR;
+
+const assets::AssetList& list() {
+    static const assets::AssetList l = assets::load(TAVRELLO_ASSET_LIST);
+    return l;
+}
+
+std::vector<assets::ImageEntry> all_images() {
+    std::vector<assets::ImageEntry> all = list().images;
+    const auto pictures = assets::game_pictures(list().game_lists);
+    all.insert(all.end(), pictures.begin(), pictures.end());
+    return all;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A decoded PNG; pixels are premultiplied ARGB.
+struct Image {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s{nullptr, cairo_surface_destroy};
+    bool ok() const { return s && cairo_surface_status(s.get()) == CAIRO_STATUS_SUCCESS; }
+    int w() const { return cairo_image_surface_get_width(s.get()); }
+    int h() const { return cairo_image_surface_get_height(s.get()); }
+    uint32_t at(int x, int y) const {
+        const unsigned char* row =
+            cairo_image_surface_get_data(s.get()) + y * cairo_image_surface_get_stride(s.get());
+        return reinterpret_cast<const uint32_t*>(row)[x];
+    }
+    int alpha(int x, int y) const { return at(x, y) >> 24; }
+    // Mean luminance of the visible pixels, weighted by their opacity (0 to 255).
+    double luminance() const {
+        double sum = 0, weight = 0;
+        for (int y = 0; y < h(); ++y) {
+            for (int x = 0; x < w(); ++x) {
+                const uint32_t p = at(x, y);
+                const double a = p >> 24;
+                sum += 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) +
+                       0.114 * (p & 255);  // premultiplied
+                weight += a;
+            }
+        }
+        return weight > 0 ? 255 * sum / weight : 0;
+    }
+    int visible_pixels(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) n += alpha(x, y) > 0;
+        }
+        return n;
+    }
+};
+
+Image load_png(const fs::path& file) {
+    Image i;
+    i.s.reset(cairo_image_surface_create_from_png(file.c_str()));
+    if (i.ok() && cairo_image_surface_get_format(i.s.get()) != CAIRO_FORMAT_ARGB32) {
+        // Opaque PNGs load as RGB24: give them full alpha so that every check reads the same form.
+        cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, i.w(), i.h());
+        cairo_t* cr = cairo_create(argb);
+        cairo_set_source_surface(cr, i.s.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        i.s.reset(argb);
+    }
+    if (i.ok()) cairo_surface_flush(i.s.get());
+    return i;
+}
+
+// A test name for a file: "menu/bg.png" -> "menu__bg_png".
+std::string test_name(const std::string& file) {
+    std::string name;
+    for (const char c : file) {
+        if (c == '/') {
+            name += "__";
+        } else {
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+    }
+    return name;
+}
+
+// ---- Images -------------------------------------------------------------------------------------
+
+class ImageFile : public testing::TestWithParam<assets::ImageEntry> {};
+
+TEST_P(ImageFile, ExistsAtBothScalesWithItsSize) {
+    const auto& e = GetParam();
+    for (const int scale : {1, 2}) {
+        const fs::path file = kRoot / (scale == 1 ? e.file : assets::hd_name(e.file));
+        const Image img = load_png(file);
+        ASSERT_TRUE(img.ok()) << file << " is missing or does not decode";
+        EXPECT_EQ(img.w(), e.w * scale) << file;
+        EXPECT_EQ(img.h(), e.h * scale) << file;
+        EXPECT_GT(img.visible_pixels(0, 0, img.w(), img.h()), 0) << file << " is empty";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ImageFile, testing::ValuesIn(all_images()),
+                         [](const auto& info) { return test_name(info.param.file); });
+
+// Every pressed image ("_12", the puzzle's level buttons "_L3" beside "_L1", the squeezed arrow)
+// is darker than its normal image.
+TEST(Buttons, PressedImagesAreDarkerThanNormalOnes) {
+    std::map<std::string, std::string> pairs;  // pressed -> normal
+    for (const auto& e : list().images) {
+        const std::string& f = e.file;
+        if (f.size() > 7 && f.ends_with("_12.png")) pairs[f] = f.substr(0, f.size() - 7) + "_11.png";
+        if (f.starts_with("minigame_button_") && f.ends_with("3.png"))
+            pairs[f] = f.substr(0, f.size() - 5) + "1.png";
+    }
+    pairs["cross_v2/arrow_squeezed.png"] = "cross_v2/arrow.png";
+    ASSERT_EQ(pairs.size(), 19u);
+    for (const auto& [pressed, normal] : pairs) {
+        for (const auto& [p, n] :
+             {std::pair{pressed, normal}, {assets::hd_name(pressed), assets::hd_name(normal)}}) {
+            const Image a = load_png(kRoot / p), b = load_png(kRoot / n);
+            ASSERT_TRUE(a.ok() && b.ok()) << p << " / " << n;
+            EXPECT_LT(a.luminance(), b.luminance() - 10) << p << " is not visibly darker than " << n;
+        }
+    }
+}
+
+TEST(Sheets, FramesHoldArtAndTheGuttersStayClear) {
+    int sheets = 0;
+    for (const auto& e : list().images) {
+        if (e.kind != assets::ImageKind::sheet) continue;
+        ++sheets;
+        for (const int scale : {1, 2}) {
+            const Image img = load_png(kRoot / (scale == 1 ? e.file : assets::hd_name(e.file)));
+            ASSERT_TRUE(img.ok()) << e.file;
+            std::vector<bool> inside(img.w() * img.h(), false);
+            for (const auto& f : e.frames) {
+                ASSERT_LE((f.x + f.w) * scale, img.w()) << e.file;
+                ASSERT_LE((f.y + f.h) * scale, img.h()) << e.file;
+                for (int y = f.y * scale; y < (f.y + f.h) * scale; ++y) {
+                    for (int x = f.x * scale; x < (f.x + f.w) * scale; ++x) inside[y * img.w() + x] = true;
+                }
+                EXPECT_GT(img.visible_pixels(f.x * scale, f.y * scale, f.w * scale, f.h * scale),
+                          f.w * f.h / 4)
+                    << e.file << " frame at " << f.x << "," << f.y << " is empty";
+            }
+            int stray = 0;
+            for (int y = 0; y < img.h(); ++y) {
+                for (int x = 0; x < img.w(); ++x) stray += !inside[y * img.w() + x] && img.alpha(x, y) > 0;
+            }
+            EXPECT_EQ(stray, 0) << e.file << " draws outside its frames";
+        }
+    }
+    EXPECT_EQ(sheets, 2);
+}
+
+TEST(Masks, AreOpaqueBlackWithAWhiteWindow) {
+    int masks = 0;
+    for (const auto& e : list().images) {
+        if (e.kind != assets::ImageKind::mask) continue;
+        ++masks;
+        for (const int scale : {1, 2}) {
+            const Image img = load_png(kRoot / (scale == 1 ? e.file : assets::hd_name(e.file)));
+            ASSERT_TRUE(img.ok()) << e.file;
+            const auto& win = e.window;
+            for (int y = 0; y < img.h(); ++y) {
+                for (int x = 0; x < img.w(); ++x) {
+                    const bool in = x >= win.x * scale && x < (win.x + win.w) * scale && y >= win.y * scale &&
+                                    y < (win.y + win.h) * scale;
+                    ASSERT_EQ(img.at(x, y), in ? 0xffffffffu : 0xff000000u)
+                        << e.file << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(masks, 1);
+}
+
+// ---- Sounds --------------------------------------------------------------------------------------
+
+uint64_t be(const std::string& s, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
+    return v;
+}
+
+class SoundFile : public testing::TestWithParam<assets::SoundEntry> {};
+
+TEST_P(SoundFile, DecodesAsOggVorbisAndAsCaf) {
+    const auto& e = GetParam();
+    const double min_seconds = std::max(0.05, e.min_seconds);
+
+    const fs::path ogg = kRoot / (e.file + ".ogg");
+    OggVorbis_File vf;
+    ASSERT_EQ(ov_fopen(ogg.c_str(), &vf), 0) << ogg << " is missing or not Ogg Vorbis";
+    const vorbis_info* vi = ov_info(&vf, -1);
+    EXPECT_EQ(vi->rate, 44100) << ogg;
+    EXPECT_EQ(vi->channels, 1) << ogg;
+    EXPECT_GE(ov_time_total(&vf, -1), min_seconds) << ogg;
+    float peak = 0;
+    for (;;) {
+        float** pcm;
+        int section;
+        const long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n <= 0) {
+            EXPECT_EQ(n, 0) << ogg << " has a broken stream";
+            break;
+        }
+        for (long i = 0; i < n; ++i) peak = std::max(peak, std::abs(pcm[0][i]));
+    }
+    EXPECT_GT(peak, 0.2f) << ogg << " is (nearly) silent";
+    ov_clear(&vf);
+
+    const std::string caf = read_file(kRoot / (e.file + ".caf"));
+    ASSERT_GE(caf.size(), 68u) << e.file << ".caf is missing or too short";
+    EXPECT_EQ(caf.substr(0, 4), "caff");
+    EXPECT_EQ(be(caf, 4, 2), 1u);
+    ASSERT_EQ(caf.substr(8, 4), "desc");
+    EXPECT_EQ(be(caf, 12, 8), 32u);
+    EXPECT_EQ(std::bit_cast<double>(be(caf, 20, 8)), 44100.0);
+    EXPECT_EQ(caf.substr(28, 4), "lpcm");
+    EXPECT_EQ(be(caf, 32, 4), 2u) << "little-endian integer samples";
+    EXPECT_EQ(be(caf, 36, 4), 2u) << "bytes per packet";
+    EXPECT_EQ(be(caf, 40, 4), 1u) << "frames per packet";
+    EXPECT_EQ(be(caf, 44, 4), 1u) << "channels";
+    EXPECT_EQ(be(caf, 48, 4), 16u) << "bits per channel";
+    ASSERT_EQ(caf.substr(52, 4), "data");
+    const uint64_t data = be(caf, 56, 8);
+    EXPECT_EQ(data, caf.size() - 64) << "the data chunk runs to the end of the file";
+    EXPECT_GE((data - 4) / 2.0 / 44100.0, min_seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, SoundFile, testing::ValuesIn(list().sounds),
+                         [](const auto& info) { return test_name(info.param.file); });
+
+// ---- Fonts ---------------------------------------------------------------------------------------
+
+TEST(Fonts, EveryNamedFaceIsMappedToACopiedTrueTypeFile) {
+    const auto map = nlohmann::json::parse(read_file(kRoot / "fonts/fonts.json"));
+    for (const char* name : {"native.systemFont", "native.systemFontBold", "Helvetica", "FredokaOne-Regular",
+                             "fredoka", "open_sans_regular_64"}) {
+        ASSERT_TRUE(map.contains(name)) << name;
+        const std::string ttf = read_file(kRoot / "fonts" / map[name]["file"].get<std::string>());
+        ASSERT_GE(ttf.size(), 1000u) << name;
+        EXPECT_EQ(ttf.substr(0, 4), std::string("\0\1\0\0", 4)) << name << " is not a TrueType file";
+    }
+    EXPECT_TRUE(map["fredoka"]["bitmap"].get<bool>());
+    EXPECT_TRUE(map["open_sans_regular_64"]["bitmap"].get<bool>());
+}
+
+// ---- Default game lists ----------------------------------------------------------------------------
+
+std::string file_name(const std::string& address) {
+    return address.substr(address.rfind('/') + 1);
+}
+
+bool reads_as_number(const std::string& s) {
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return end != s.c_str() && *end == '\0';
+}
+
+TEST(GameLists, SecondVersionListsNameShippedBanners) {
+    const auto& g = list().game_lists;
+    for (const auto& target : g.targets) {
+        const auto games =
+            nlohmann::json::parse(read_file(kRoot / assets::expand(g.v2_list, "target", target)));
+        ASSERT_TRUE(games.is_array()) << target;
+        ASSERT_GE(games.size(), 2u) << target;
+        for (const auto& r : games) {
+            for (const char* key :
+                 {"app_id", "app_name", "url_store", "url_icon", "url_icon_hd", "url_icon_xhd"}) {
+                ASSERT_TRUE(r.contains(key) && r[key].is_string()) << target << " lacks " << key;
+            }
+            EXPECT_EQ(r["url_store"].get<std::string>().find("://"), std::string::npos) << "no scheme";
+            const std::string icon = file_name(r["url_icon"]);
+            EXPECT_EQ(file_name(r["url_icon_hd"]), assets::hd_name(icon));
+            const Image banner = load_png(kRoot / assets::expand(g.v2_picture, "icon", icon));
+            ASSERT_TRUE(banner.ok()) << icon;
+            EXPECT_EQ(banner.w(), g.v2_w);
+            EXPECT_EQ(banner.h(), g.v2_h);
+        }
+    }
+}
+
+// The first version reads its list as a key-value file whose values are not escaped: each entry
+// is "n:key<=>value~" and must come back as written.
+TEST(GameLists, FirstVersionListsReadBackAsWrittenAndNameShippedIcons) {
+    const auto& g = list().game_lists;
+    for (const auto& target : g.targets) {
+        const std::string text = read_file(kRoot / assets::expand(g.v1_list, "target", target));
+        ASSERT_FALSE(text.empty()) << target;
+        ASSERT_EQ(text.back(), '~');
+        std::map<int, std::map<std::string, std::string>> records;
+        std::stringstream entries(text);
+        for (std::string entry; std::getline(entries, entry, '~');) {
+            const auto colon = entry.find(':'), arrow = entry.find("<=>");
+            ASSERT_NE(colon, std::string::npos) << entry;
+            ASSERT_NE(arrow, std::string::npos) << entry;
+            ASSERT_LT(colon, arrow) << entry;
+            const std::string value = entry.substr(arrow + 3);
+            EXPECT_EQ(value.find(':'), std::string::npos) << "a \":\" cuts the value: " << entry;
+            EXPECT_EQ(value.find("<=>"), std::string::npos) << entry;
+            EXPECT_FALSE(value.empty()) << "an empty value reads as absent: " << entry;
+            records[std::stoi(entry.substr(0, colon))][entry.substr(colon + 1, arrow - colon - 1)] = value;
+        }
+        ASSERT_GE(records.size(), 2u) << target;
+        EXPECT_EQ(records.begin()->first, 1);
+        EXPECT_EQ(records.rbegin()->first, static_cast<int>(records.size())) << "records are numbered 1..n";
+        for (auto& [n, r] : records) {
+            EXPECT_FALSE(reads_as_number(r["app_id"])) << r["app_id"];
+            EXPECT_FALSE(r["url_store"].empty());
+            const std::string icon = file_name(r["url_icon"]);
+            EXPECT_EQ(file_name(r["url_icon_hd"]), assets::hd_name(icon));
+            const Image card = load_png(kRoot / assets::expand(g.v1_picture, "icon", icon));
+            ASSERT_TRUE(card.ok()) << icon;
+            EXPECT_EQ(card.w(), g.v1_w);
+            EXPECT_EQ(card.h(), g.v1_h);
+        }
+    }
+}
+
+// ---- The generator ------------------------------------------------------------------------------
+
+// A second run into a fresh directory writes the very same bytes.
+TEST(Generator, IsDeterministic) {
+    const fs::path dir = fs::temp_directory_path() / ("tavrello_assets_" + std::to_string(::getpid()));
+    const std::string cmd = std::string(TAVRELLO_GENERATOR) + " --resources " + dir.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int compared = 0;
+    for (const auto& f : fs::recursive_directory_iterator(dir)) {
+        if (!f.is_regular_file()) continue;
+        const fs::path rel = fs::relative(f.path(), dir);
+        EXPECT_EQ(read_file(f.path()) == read_file(kRoot / rel), true) << rel << " differs between runs";
+        ++compared;
+    }
+    fs::remove_all(dir);
+    EXPECT_GT(compared, 300);
+}
+
+}  // namespace

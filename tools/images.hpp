@@ -1,0 +1,24 @@
+// The drawings of every named image, by file name.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "tools/asset_list.hpp"
+
+namespace images {
+
+// Draws the image into a context already scaled to content units; w and h are the content size.
+using Draw = std::function<void(cairo_t* cr, double w, double h)>;
+
+// Every fixed image of the game, keyed by its file name relative to the resource root.
+const std::map<std::string, Draw>& recipes();
+
+// The cross-promotion pictures of one invented game: the wide banner and the tall icon card.
+void draw_game_banner(cairo_t* cr, double w, double h, const assets::Game& game);
+void draw_game_card(cairo_t* cr, double w, double h, const assets::Game& game);
+
+}  // namespace images
