@@ -481,7 +481,7 @@ void Runtime::run_frame() {
     if (virtual_clock_) virtual_ms_ = static_cast<double>(frames_) * frame_ms;
     if (backend_) guarded("input", [&] { backend_->poll(); });
     for (int p = 0; p < static_cast<int>(Phase::Count); ++p) {
-        if (p == static_cast<int>(Phase::EnterFrame)) {
+        if (p == static_cast<int>(Phase::EnterFrame) && event_state().listeners.count(kEnterFrameEvent)) {
             Json ev = {{"name", kEnterFrameEvent}, {"time", now_ms()}, {"dt", frame_ms}};
             dispatch(ev);
         }

@@ -68,6 +68,7 @@ struct DisplayState {
     Color background{0, 0, 0, 1};
     bool status_bar_hidden = false;
     std::vector<std::function<void(DisplayObject*)>> remove_hooks;
+    std::vector<std::weak_ptr<Sprite>> sprites;  // only sprites need per-frame work
 };
 
 DisplayState& state() {
@@ -608,6 +609,12 @@ SpritePtr newSprite(const GroupPtr& parent, const SheetPtr& sheet, std::vector<S
     sp->sequences = std::move(sequences);
     sp->placeholder = !sheet || !sheet->ok || sheet->frames.empty();
     if (!sp->sequences.empty()) sp->setSequence(sp->sequences.front().name);
+    state().sprites.push_back(sp);
+    static bool animating = false;
+    if (!animating) {
+        animating = true;
+        add_frame_phase(Phase::Tweens, [] { update(now_ms()); });
+    }
     if (sheet && !sheet->frames.empty()) {
         const Frame& f = sheet->frames[std::clamp(sp->frame, 1, static_cast<int>(sheet->frames.size())) - 1];
         sp->set_size(f.width, f.height);
@@ -706,13 +713,13 @@ void notify_removed(DisplayObject* object) {
 }
 
 void update(double now) {
-    std::function<void(const ObjectPtr&)> walk = [&](const ObjectPtr& o) {
-        if (o->kind == DisplayObject::Kind::Sprite) static_cast<Sprite&>(*o).update(now);
-        if (auto g = std::dynamic_pointer_cast<Group>(o))
-            for (auto& c : g->children()) walk(c);
-        if (o->kind == DisplayObject::Kind::Snapshot) walk(static_cast<Snapshot&>(*o).group);
-    };
-    walk(stage());
+    auto& sprites = state().sprites;
+    std::erase_if(sprites, [](auto& w) {
+        auto s = w.lock();
+        return !s || s->removed();
+    });
+    for (auto& w : sprites)
+        if (auto s = w.lock()) s->update(now);
 }
 
 void reset() {
@@ -721,6 +728,7 @@ void reset() {
         for (auto& c : kids) c->removeSelf();
     }
     state().stage.reset();
+    state().sprites.clear();
     state().background = {0, 0, 0, 1};
     render::clear_cache();
 }

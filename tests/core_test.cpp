@@ -67,7 +67,7 @@ TEST_F(CoreTest, TimersFireAtTheFirstFrameAtOrAfterTheirTime) {
     timer_after(333.33, [&](const TimerEvent& e) { at.push_back(e.time); });
     runtime().advance(400);
     ASSERT_EQ(at.size(), 2u);
-    EXPECT_NEAR(at[0], 7 * frame_ms, 1e-6);   // 116.7 ms
+    EXPECT_NEAR(at[0], 6 * frame_ms, 1e-6);   // the frame at 100 ms
     EXPECT_NEAR(at[1], 20 * frame_ms, 1e-6);  // 333.3 ms
 }
 
