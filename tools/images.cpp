@@ -74,15 +74,18 @@ void title_background(cairo_t* cr, double w, double h) {
         set(cr, alpha(pal::white, 0.35));
         cairo_fill(cr);
     }
-    // A counter at the bottom with cookies on it.
-    const double top = h * 0.74;
+    // A counter at the bottom with a bowl of dough, a rolling pin and cookies on a plate.
+    const double top = h * 0.66;
     wood(cr, 0, top, w, h - top, hex("#d99a5b"), 26);
     cairo_rectangle(cr, 0, top - 8, w, 10);
     fill_soft(cr, hex("#f7c27c"), top - 8, top + 2, 1);
-    plate(cr, w * 0.3, top + 6, 70, 18, pal::sky);
-    cookie(cr, w * 0.24, top - 2, 20, pal::dough, 5, 3);
-    cookie(cr, w * 0.36, top - 6, 22, hex("#c98b52"), 5, 4);
-    sprinkles(cr, 0, h * 0.05, w, h * 0.62, 60, 9, 8);
+    shadow(cr, w * 0.2, top + 14, 50, 10, 0.3);
+    bowl(cr, w * 0.2, top + 16, 96, 70, pal::sky, pal::dough);
+    plate(cr, w * 0.55, top + 18, 72, 18, pal::pink);
+    cookie(cr, w * 0.49, top + 6, 22, pal::dough, 5, 3);
+    cookie(cr, w * 0.61, top + 2, 24, hex("#c98b52"), 5, 4);
+    cookie(cr, w * 0.55, top + 16, 20, hex("#f7dca8"), 4, 5);
+    sprinkles(cr, 0, h * 0.05, w, h * 0.55, 60, 9, 8);
 }
 
 void logo(cairo_t* cr, double w, double h) {
@@ -132,11 +135,28 @@ void kitchen_wall(cairo_t* cr, double w, double h) {
 
 void step1_background(cairo_t* cr, double w, double h) {
     kitchen_wall(cr, w, h);
-    // The cupboard that holds the shelves.
+    // The open cupboard that holds the shelves, with a scalloped pelmet on top.
+    shadow(cr, w / 2, 300, w * 0.5, 160, 0.25);
     rounded_rect(cr, 14, 150, w - 28, 290, 14);
     fill_soft(cr, hex("#f0b77a"), 150, 440, 2);
+    cairo_save(cr);
     rounded_rect(cr, 26, 162, w - 52, 266, 8);
-    fill_soft(cr, hex("#c98752"), 428, 162, 1);
+    cairo_clip(cr);
+    wood(cr, 26, 162, w - 52, 266, hex("#c98752"), 33);
+    cairo_restore(cr);
+    rounded_rect(cr, 26, 162, w - 52, 266, 8);
+    set(cr, alpha(pal::black, 0.15));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    for (int i = 0; i < 10; ++i) {
+        const double x = 14 + i * (w - 28) / 10, r = (w - 28) / 20;
+        cairo_move_to(cr, x, 140);
+        cairo_line_to(cr, x + 2 * r, 140);
+        cairo_line_to(cr, x + 2 * r, 152);
+        cairo_arc(cr, x + r, 152, r, 0, kPi);
+        cairo_close_path(cr);
+        fill_soft(cr, i % 2 ? pal::white : pal::pink, 140, 152 + r, 1);
+    }
     // The floor.
     cairo_rectangle(cr, 0, h - 70, w, 70);
     fill_soft(cr, hex("#e8b6d0"), h - 70, h, 0);
@@ -407,14 +427,27 @@ void phone(cairo_t* cr, double w, double h, bool on) {
 }
 
 void turntable_box(cairo_t* cr, double w, double h) {
-    rounded_rect(cr, 2, 2, w - 4, h - 4, 10);
-    fill_soft(cr, pal::sky, 2, h - 2, 1.5);
-    ellipse(cr, w / 2 - 6, h / 2 - 3, 30, 30);
-    set(cr, shade(pal::sky, 0.6));
+    // A record-player case: the platter well on the left, a speaker and two knobs on the right.
+    const double px = w / 2 - 6, py = h / 2 - 3;
+    rounded_rect(cr, 2, 2, w - 4, h - 4, 12);
+    fill_soft(cr, pal::purple, 2, h - 2, 1.5);
+    rounded_rect(cr, 6, 6, w - 12, h - 12, 9);
+    set(cr, alpha(pal::white, 0.25));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    ellipse(cr, px, py, 31, 31);
+    fill_soft(cr, pal::steel, py + 31, py - 31, 1.2);
+    ellipse(cr, px, py, 28, 28);
+    set(cr, shade(pal::purple, 0.55));
+    cairo_fill(cr);
+    for (int i = 0; i < 3; ++i) {
+        ellipse(cr, w - 11, 14 + i * 6, 1.6, 1.6);
+    }
+    set(cr, alpha(pal::white, 0.7));
     cairo_fill(cr);
     for (int i = 0; i < 2; ++i) {
-        ellipse(cr, w - 12, h - 14 - i * 11, 3.5, 3.5);
-        fill_ball(cr, i ? pal::sun : pal::red, w - 12, h - 14 - i * 11, 3.5, 0.6);
+        ellipse(cr, w - 11, h - 14 - i * 11, 3.5, 3.5);
+        fill_ball(cr, i ? pal::sun : pal::mint, w - 11, h - 14 - i * 11, 3.5, 0.6);
     }
 }
 
@@ -884,7 +917,8 @@ Table build() {
     for (const bool pressed : {false, true}) {
         const std::string n = pressed ? "_12.png" : "_11.png";
         t["topmenu_icobg" + n] = [pressed](cairo_t* cr, double w, double h) {
-            button(cr, w, h, ButtonStyle{pal::white, Shape::circle, pressed}, [](double, double, double) {});
+            button(cr, w, h, ButtonStyle{hex("#ffe3f0"), Shape::circle, pressed},
+                   [](double, double, double) {});
         };
         t["menu_icobg" + n] = [pressed](cairo_t* cr, double w, double h) {
             button(cr, w, h, ButtonStyle{hex("#fff9ef"), Shape::rounded, pressed},

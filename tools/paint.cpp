@@ -374,9 +374,9 @@ void plate(cairo_t* cr, double cx, double cy, double rx, double ry, Colour rim) 
 void cookie(cairo_t* cr, double cx, double cy, double r, Colour dough, int chips, uint32_t seed) {
     // A slightly wavy edge.
     cairo_new_sub_path(cr);
-    for (int i = 0; i <= 48; ++i) {
-        const double a = i * 2 * kPi / 48;
-        const double rr = r * (1 + 0.035 * std::sin(a * 7 + seed));
+    for (int i = 0; i <= 144; ++i) {
+        const double a = i * 2 * kPi / 144;
+        const double rr = r * (1 + 0.02 * std::sin(a * 7 + seed) + 0.008 * std::sin(a * 13 + 2 * seed));
         cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
     }
     cairo_close_path(cr);

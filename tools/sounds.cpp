@@ -341,7 +341,7 @@ std::vector<float> swoosh(bool up) {
             .attack = 0.01,
             .release = 0.05});
     t.add(V{.dur = 0.16, .wave = Wave::noise, .gain = 0.2, .attack = 0.02, .release = 0.06, .lowpass = 2500});
-    return t.finish(0.7);
+    return t.finish(0.5);
 }
 
 // The title tune: 12 bars of 4/4 at 120 beats a minute (24 seconds), over C - Am - F - G, made to loop.
