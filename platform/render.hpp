@@ -18,6 +18,8 @@ struct ImageInfo {
 bool open(bool headless, int pixel_w, int pixel_h);
 void close(bool unload_video);
 bool is_open();
+// The size in pixels of what draw_frame fills (the window's drawable, which may differ from its size).
+std::pair<int, int> output_size();
 
 // Loads (and caches by full path) an image; a missing or broken file reports !ok. Works before open()
 // by decoding the file only.
