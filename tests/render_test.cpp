@@ -1,0 +1,249 @@
+// The renderer, checked by reading back the pixels it draws.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// Equal but for rounding in blending and filtering.
+bool same(const Rgb& a, const Rgb& b) {
+    return near(a, b, 6);
+}
+
+const Rgb kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
+
+Uint32 rgba(const Rgb& c) {
+    return static_cast<Uint32>(c.r) | static_cast<Uint32>(c.g) << 8 | static_cast<Uint32>(c.b) << 16 |
+           0xff000000u;
+}
+
+// A PNG fixture: its top half in one colour, its bottom half in another.
+void write_png(const fs::path& path, int w, int h, const Rgb& top, const Rgb& bottom) {
+    fs::create_directories(path.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_Rect upper{0, 0, w, h / 2}, lower{0, h / 2, w, h - h / 2};
+    SDL_FillRect(s, &upper, rgba(top));
+    SDL_FillRect(s, &lower, rgba(bottom));
+    EXPECT_EQ(IMG_SavePNG(s, path.string().c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
+// A picture read back from a file, sampled at content points or pixels.
+class Picture {
+  public:
+    explicit Picture(const fs::path& path) {
+        SDL_Surface* raw = IMG_Load(path.string().c_str());
+        if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+    }
+    ~Picture() { SDL_FreeSurface(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    Rgb pixel(int x, int y) const {
+        auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + 4 * x;
+        return {p[0], p[1], p[2]};
+    }
+    // The pixel under a content point on the screen.
+    Rgb at(double cx, double cy) const {
+        const display::Metrics& m = display::metrics();
+        return pixel(static_cast<int>((cx - m.realOriginX) * m.pixelsPerUnit),
+                     static_cast<int>((cy - m.realOriginY) * m.pixelsPerUnit));
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+harness::Options screen(int w, int h) {
+    harness::Options o;
+    o.device.screen_w = w;
+    o.device.screen_h = h;
+    return o;
+}
+
+TEST(Render, HdTwinIsDrawnAtHighDensityAndPlainFileOtherwise) {
+    struct Case {
+        int screen_w, screen_h;
+        Rgb expected;
+    };
+    for (const Case& c : {Case{640, 960, kGreen}, Case{320, 480, kRed}}) {
+        SCOPED_TRACE(std::to_string(c.screen_w) + "x" + std::to_string(c.screen_h));
+        harness::Harness h(screen(c.screen_w, c.screen_h));
+        write_png(h.documents() / "art/box.png", 10, 10, kRed, kRed);
+        write_png(h.documents() / "art/box-hd.png", 20, 20, kGreen, kGreen);
+        display::setDefault_background(1, 1, 1);
+        auto img = display::newImageRect(nullptr, "art/box.png", Dir::Documents, 100, 100);
+        img->x = 160;
+        img->y = 240;
+        Picture shot(h.screenshot("hd.png"));
+        ASSERT_TRUE(shot.ok());
+        EXPECT_EQ(shot.width(), c.screen_w);
+        EXPECT_PRED2(same, shot.at(160, 240), c.expected);
+        // Drawn at the asked size whichever file was chosen.
+        EXPECT_PRED2(same, shot.at(208, 288), c.expected);
+        EXPECT_PRED2(same, shot.at(213, 240), kWhite);
+    }
+}
+
+TEST(Render, LuminanceMaskShowsWhiteHidesBlackAndOutsideAndFollowsMaskY) {
+    harness::Harness h(screen(640, 960));
+    // A 60 x 60 mask, white above and black below, centred on a 100 x 100 blue image at (160, 240).
+    write_png(h.documents() / "mask.png", 60, 60, kWhite, kBlack);
+    write_png(h.documents() / "blue.png", 8, 8, kBlue, kBlue);
+    display::setDefault_background(1, 1, 1);
+    auto img = display::newImageRect(nullptr, "blue.png", Dir::Documents, 100, 100);
+    img->x = 160;
+    img->y = 240;
+    ASSERT_TRUE(img->setMask("mask.png", Dir::Documents));
+    struct Case {
+        double maskY, x, y;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, 160, 225, true},    // white half of the mask
+        {0, 160, 255, false},   // black half
+        {0, 200, 225, false},   // on the image but beside the mask image
+        {20, 160, 225, false},  // the mask moved down: above it is hidden
+        {20, 160, 250, true},   // and its white half now lies here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("maskY " + std::to_string(c.maskY) + " at " + std::to_string(c.x) + ", " +
+                     std::to_string(c.y));
+        img->set("maskY", c.maskY);
+        Picture shot(h.screenshot("mask.png"));
+        ASSERT_TRUE(shot.ok());
+        EXPECT_PRED2(same, shot.at(c.x, c.y), c.shown ? kBlue : kWhite);
+    }
+}
+
+TEST(Render, EraseBlendPunchesATransparentHoleInASnapshot) {
+    harness::Harness h(screen(640, 960));
+    display::setDefault_background(1, 1, 1);
+    // Green beneath the snapshot shows through the hole; the screen itself must not be erased.
+    auto under = display::newRect(nullptr, 160, 240, 320, 480);
+    under->setFillColor(0, 1, 0);
+    auto snap = display::newSnapshot(nullptr, 100, 100);
+    snap->x = 160;
+    snap->y = 240;
+    auto red = display::newRect(snap->group, 0, 0, 100, 100);
+    red->setFillColor(1, 0, 0);
+    auto bite = display::newRect(snap->group, 0, 0, 20, 20);
+    bite->blend = Blend::Erase;
+    Picture shot(h.screenshot("erase.png"));
+    ASSERT_TRUE(shot.ok());
+    EXPECT_PRED2(same, shot.at(160, 240), kGreen);
+    EXPECT_PRED2(same, shot.at(190, 240), kRed);
+    EXPECT_PRED2(same, shot.at(220, 240), kGreen);
+}
+
+TEST(Render, TintAndAlphaMultiplyTheImageColours) {
+    struct Case {
+        Rgb image;
+        Color tint;
+        double alpha;
+        Rgb expected;  // over a black background
+    };
+    const Case cases[] = {
+        {{200, 200, 200}, {1, 0.5, 0.25, 1}, 1, {200, 100, 50}},
+        {kWhite, {0, 1, 1, 1}, 1, {0, 255, 255}},
+        {kWhite, {1, 0, 0, 1}, 0.5, {128, 0, 0}},
+        {kWhite, {1, 1, 1, 0.5}, 1, {128, 128, 128}},
+    };
+    harness::Harness h(screen(640, 960));
+    display::setDefault_background(0, 0, 0);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(n));
+        std::string file = "tint" + std::to_string(n++) + ".png";
+        write_png(h.documents() / file, 4, 4, c.image, c.image);
+        auto img = display::newImageRect(nullptr, file, Dir::Documents, 50, 50);
+        img->x = 160;
+        img->y = 240;
+        img->fill = c.tint;
+        img->alpha = c.alpha;
+        Picture shot(h.screenshot("tint.png"));
+        ASSERT_TRUE(shot.ok());
+        EXPECT_PRED2(same, shot.at(160, 240), c.expected);
+        img->removeSelf();
+    }
+}
+
+TEST(Render, MissingImageDrawsAPlaceholderOfTheAskedSizeAndLogsOneLine) {
+    harness::Harness h(screen(640, 960));
+    display::setDefault_background(1, 1, 1);
+    auto img = display::newImageRect(nullptr, "nowhere/missing.png", 100, 60);
+    img->x = 160;
+    img->y = 240;
+    EXPECT_TRUE(img->placeholder);
+    Picture first(h.screenshot("missing1.png"));
+    Picture second(h.screenshot("missing2.png"));
+    ASSERT_TRUE(second.ok());
+    const Rgb magenta{255, 0, 255};
+    EXPECT_PRED2(same, second.at(160, 240), magenta);    // the cross
+    EXPECT_PRED2(same, second.at(110.5, 250), magenta);  // the left edge of the box
+    EXPECT_PRED2(same, second.at(105, 240), kWhite);     // nothing outside it
+    int lines = 0;
+    for (const std::string& line : h.logs()) lines += line.find("missing.png") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST(Render, CaptureWritesAJpegOfTheObjectsBoundsAsItLooksNow) {
+    struct Case {
+        double rotation;
+        int width, height;  // pixels at two pixels per content unit
+    };
+    harness::Harness h(screen(640, 960));
+    display::setDefault_background(1, 1, 1);
+    for (const Case& c : {Case{0, 100, 60}, Case{90, 60, 100}}) {
+        SCOPED_TRACE("rotation " + std::to_string(c.rotation));
+        auto group = display::newGroup();
+        group->x = 100;
+        group->y = 100;
+        group->rotation = c.rotation;
+        auto red = display::newRect(group, 0, 0, 50, 30);
+        red->setFillColor(1, 0, 0);
+        // Hidden in the same event, just before the capture: it must not show.
+        auto cover = display::newRect(group, 0, 0, 20, 20);
+        cover->setFillColor(0, 0, 1);
+        cover->isVisible = false;
+        fs::path file = h.dir() / "capture.jpg";
+        ASSERT_TRUE(display::capture_to_file(group, file.string()));
+        Picture jpeg(file);
+        ASSERT_TRUE(jpeg.ok());
+        EXPECT_EQ(jpeg.width(), c.width);
+        EXPECT_EQ(jpeg.height(), c.height);
+        EXPECT_PRED3(near, jpeg.pixel(c.width / 2, c.height / 2), kRed, 24);
+        group->removeSelf();
+    }
+}
+
+}  // namespace
