@@ -1,0 +1,590 @@
+#include "platform/audio.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/storage.hpp"
+
+namespace platform::audio {
+
+// ---- decoding -------------------------------------------------------------------------------------------
+
+struct SoundData {
+    double length_ms = 0;
+    Mix_Chunk* chunk = nullptr;  // only when a device is open
+    ~SoundData() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+namespace {
+
+struct Pcm {
+    int rate = 0, channels = 0;
+    std::string samples;  // 16-bit little-endian, interleaved
+    double length_ms() const {
+        return rate > 0 && channels > 0 ? 1000.0 * samples.size() / (2.0 * channels * rate) : 0;
+    }
+};
+
+uint32_t be32(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+uint64_t be64(const std::string& b, size_t at) {
+    return (uint64_t(be32(b, at)) << 32) | be32(b, at + 4);
+}
+
+// CAF with one 'desc' chunk of 16-bit little-endian integer PCM at 44.1 kHz and one 'data' chunk.
+std::optional<Pcm> read_caf(const std::string& b) {
+    constexpr uint32_t kLinearPcm = 0x6c70636d;  // 'lpcm'
+    constexpr uint32_t kIsFloat = 1, kIsLittleEndian = 2;
+    if (b.size() < 8 || b.compare(0, 4, "caff") != 0 || ((uint8_t(b[4]) << 8) | uint8_t(b[5])) != 1)
+        return std::nullopt;
+    Pcm pcm;
+    bool have_desc = false;
+    for (size_t at = 8; at + 12 <= b.size();) {
+        std::string type = b.substr(at, 4);
+        int64_t size = static_cast<int64_t>(be64(b, at + 4));
+        size_t body = at + 12;
+        size_t left = b.size() - body;
+        if (size == -1 && type == "data") size = static_cast<int64_t>(left);  // runs to the end of the file
+        if (size < 0 || static_cast<uint64_t>(size) > left) return std::nullopt;
+        if (type == "desc") {
+            if (size < 32) return std::nullopt;
+            uint64_t rate_bits = be64(b, body);
+            double rate = 0;
+            std::memcpy(&rate, &rate_bits, sizeof rate);
+            uint32_t format = be32(b, body + 8), flags = be32(b, body + 12);
+            uint32_t frames_per_packet = be32(b, body + 20), channels = be32(b, body + 24),
+                     bits = be32(b, body + 28);
+            if (format != kLinearPcm || (flags & kIsFloat) || !(flags & kIsLittleEndian) || bits != 16 ||
+                rate != 44100.0 || frames_per_packet != 1 || channels < 1 || channels > 2)
+                return std::nullopt;
+            pcm.rate = 44100;
+            pcm.channels = static_cast<int>(channels);
+            have_desc = true;
+        } else if (type == "data") {
+            if (!have_desc || size < 4) return std::nullopt;
+            size_t bytes = static_cast<size_t>(size) - 4;  // after the edit count
+            bytes -= bytes % (2 * pcm.channels);
+            pcm.samples = b.substr(body + 4, bytes);
+            return pcm;
+        }
+        at = body + static_cast<size_t>(size);
+    }
+    return std::nullopt;
+}
+
+void put_le(std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// The same samples as a WAV file in memory, which SDL_mixer reads and converts to the device's format.
+std::string to_wav(const Pcm& pcm) {
+    std::string w = "RIFF";
+    put_le(w, static_cast<uint32_t>(36 + pcm.samples.size()), 4);
+    w += "WAVEfmt ";
+    put_le(w, 16, 4);
+    put_le(w, 1, 2);  // integer PCM
+    put_le(w, pcm.channels, 2);
+    put_le(w, pcm.rate, 4);
+    put_le(w, pcm.rate * pcm.channels * 2, 4);
+    put_le(w, pcm.channels * 2, 2);
+    put_le(w, 16, 2);
+    w += "data";
+    put_le(w, static_cast<uint32_t>(pcm.samples.size()), 4);
+    return w + pcm.samples;
+}
+
+struct MemoryFile {
+    const std::string* bytes;
+    size_t at = 0;
+};
+
+size_t memory_read(void* dst, size_t size, size_t count, void* source) {
+    auto* f = static_cast<MemoryFile*>(source);
+    size_t n = std::min(size * count, f->bytes->size() - f->at);
+    std::memcpy(dst, f->bytes->data() + f->at, n);
+    f->at += n;
+    return size ? n / size : 0;
+}
+
+int memory_seek(void* source, ogg_int64_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(source);
+    ogg_int64_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? f->bytes->size() : 0;
+    if (base + offset < 0 || base + offset > static_cast<ogg_int64_t>(f->bytes->size())) return -1;
+    f->at = static_cast<size_t>(base + offset);
+    return 0;
+}
+
+long memory_tell(void* source) {
+    return static_cast<long>(static_cast<MemoryFile*>(source)->at);
+}
+
+// Decodes the whole Ogg Vorbis stream and measures it by the samples it holds.
+std::optional<double> ogg_length_ms(const std::string& bytes) {
+    MemoryFile file{&bytes};
+    ov_callbacks callbacks{memory_read, memory_seek, nullptr, memory_tell};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) return std::nullopt;
+    vorbis_info* info = ov_info(&vf, -1);
+    int rate = info ? static_cast<int>(info->rate) : 0;
+    int channels = info ? info->channels : 0;
+    std::vector<char> buffer(16384);
+    uint64_t bytes_out = 0;
+    bool ok = rate > 0 && channels > 0;
+    for (int section = 0; ok;) {
+        long n = ov_read(&vf, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section);
+        if (n == 0) break;
+        if (n == OV_HOLE) continue;
+        ok = n > 0;
+        if (ok) bytes_out += static_cast<uint64_t>(n);
+    }
+    ov_clear(&vf);
+    if (!ok) return std::nullopt;
+    return 1000.0 * static_cast<double>(bytes_out) / (2.0 * channels * rate);
+}
+
+enum class Format { Ogg, Caf, Unknown };
+
+Format format_of(const std::string& file) {
+    auto ends_with = [&](const char* ext) {
+        size_t n = std::strlen(ext);
+        if (file.size() < n) return false;
+        return std::equal(file.end() - n, file.end(), ext,
+                          [](char a, char b) { return std::tolower(a) == b; });
+    };
+    return ends_with(".ogg") ? Format::Ogg : ends_with(".caf") ? Format::Caf : Format::Unknown;
+}
+
+// ---- mixers: the device and the device-less clock --------------------------------------------------------
+
+class Mixer {
+  public:
+    virtual ~Mixer() = default;
+    virtual bool device() const = 0;
+    virtual bool start(int channel, const Sound& sound, int loops) = 0;
+    virtual void halt(int channel) = 0;
+    virtual void fade(int channel, double ms) = 0;
+    virtual void pause(int channel) = 0;
+    virtual void resume(int channel) = 0;
+    virtual void set_volume(int channel, double volume) = 0;
+    virtual void set_master(double volume) = 0;
+    // Channels whose play has ended by itself (its loops done, or a fade run out) since the last call.
+    virtual void collect_finished(std::vector<int>& channels) = 0;
+};
+
+// The channel model on the run's clock: each play lasts its sound's length times its passes.
+class ClockMixer : public Mixer {
+  public:
+    bool device() const override { return false; }
+    bool start(int channel, const Sound& sound, int loops) override {
+        Play& p = plays_[channel];
+        p = Play{};
+        p.active = true;
+        p.endless = loops < 0;
+        p.end = runtime().now_ms() + sound.length_ms * (loops < 0 ? 1 : loops + 1);
+        return true;
+    }
+    void halt(int channel) override { plays_[channel].active = false; }
+    void fade(int channel, double ms) override {
+        Play& p = plays_[channel];
+        double fade_end = runtime().now_ms() + ms;
+        p.end = p.endless ? fade_end : std::min(p.end, fade_end);
+        p.endless = false;
+    }
+    void pause(int channel) override {
+        Play& p = plays_[channel];
+        if (!p.active || p.paused) return;
+        p.paused = true;
+        p.left = p.end - runtime().now_ms();
+    }
+    void resume(int channel) override {
+        Play& p = plays_[channel];
+        if (!p.active || !p.paused) return;
+        p.paused = false;
+        p.end = runtime().now_ms() + p.left;
+    }
+    void set_volume(int, double) override {}
+    void set_master(double) override {}
+    void collect_finished(std::vector<int>& channels) override {
+        double now = runtime().now_ms();
+        for (int ch = 1; ch <= kChannels; ++ch) {
+            Play& p = plays_[ch];
+            if (p.active && !p.paused && !p.endless && now + 1e-6 >= p.end) {
+                p.active = false;
+                channels.push_back(ch);
+            }
+        }
+    }
+
+  private:
+    struct Play {
+        bool active = false, paused = false, endless = false;
+        double end = 0, left = 0;
+    };
+    std::array<Play, kChannels + 1> plays_{};
+};
+
+// SDL_mixer. Its completion callback runs on the audio thread and only queues the channel with the serial of
+// the play it saw; the loop takes the queue and keeps only ends of the channel's current play.
+class SdlMixer : public Mixer {
+  public:
+    static std::unique_ptr<SdlMixer> open() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log(std::string("no audio device: ") + SDL_GetError());
+            return nullptr;
+        }
+        Mix_Init(MIX_INIT_OGG);
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            log(std::string("no audio device: ") + Mix_GetError());
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        Mix_AllocateChannels(kChannels);
+        for (auto& s : serial_) s = 0;
+        Mix_ChannelFinished(&SdlMixer::on_finished);
+        return std::unique_ptr<SdlMixer>(new SdlMixer);
+    }
+    ~SdlMixer() override {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::lock_guard lock(queue_mutex_);
+        queue_.clear();
+    }
+    bool device() const override { return true; }
+    bool start(int channel, const Sound& sound, int loops) override {
+        serial_[channel]++;
+        if (Mix_PlayChannel(channel - 1, sound.data->chunk, loops) < 0) {
+            log("could not play " + sound.file + ": " + Mix_GetError());
+            return false;
+        }
+        return true;
+    }
+    void halt(int channel) override { Mix_HaltChannel(channel - 1); }
+    void fade(int channel, double ms) override {
+        Mix_FadeOutChannel(channel - 1, std::max(1, static_cast<int>(std::lround(ms))));
+    }
+    void pause(int channel) override { Mix_Pause(channel - 1); }
+    void resume(int channel) override { Mix_Resume(channel - 1); }
+    void set_volume(int channel, double volume) override { Mix_Volume(channel - 1, to_mixer(volume)); }
+    void set_master(double volume) override { Mix_MasterVolume(to_mixer(volume)); }
+    void collect_finished(std::vector<int>& channels) override {
+        std::vector<std::pair<int, uint64_t>> ended;
+        {
+            std::lock_guard lock(queue_mutex_);
+            ended.swap(queue_);
+        }
+        // A queued end belongs to the current play only when its serial matches and the channel is silent:
+        // an end seen just as a new play began carries the new serial but the channel still plays.
+        for (auto [ch, serial] : ended) {
+            if (serial == serial_[ch] && !Mix_Playing(ch - 1) &&
+                std::find(channels.begin(), channels.end(), ch) == channels.end())
+                channels.push_back(ch);
+        }
+    }
+
+  private:
+    SdlMixer() = default;
+    static int to_mixer(double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
+    }
+    static void on_finished(int sdl_channel) {
+        int ch = sdl_channel + 1;
+        if (ch < 1 || ch > kChannels) return;
+        std::lock_guard lock(queue_mutex_);
+        queue_.emplace_back(ch, serial_[ch].load());
+    }
+    static inline std::array<std::atomic<uint64_t>, kChannels + 1> serial_{};
+    static inline std::mutex queue_mutex_;
+    static inline std::vector<std::pair<int, uint64_t>> queue_;
+};
+
+// ---- the channel model --------------------------------------------------------------------------------
+
+struct Channel {
+    SoundPtr sound;
+    OnComplete on_complete;
+    bool busy = false, paused = false, stopping = false;
+    double volume = 1;
+};
+
+struct State {
+    std::unique_ptr<Mixer> mixer;
+    std::array<Channel, kChannels + 1> channels{};
+    int reserved = 0;
+    double master = 1;
+    std::vector<std::pair<OnComplete, Completion>> pending;  // completions for the next sound phase
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void deliver();
+
+Mixer& mixer() {
+    State& st = state();
+    if (!st.mixer) {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            add_frame_phase(Phase::Sound, deliver);
+            runtime().reset_hooks.push_back(shutdown);
+        }
+        if (!runtime().config().headless) st.mixer = SdlMixer::open();
+        if (!st.mixer) st.mixer = std::make_unique<ClockMixer>();
+        for (int ch = 1; ch <= kChannels; ++ch) st.mixer->set_volume(ch, st.channels[ch].volume);
+        st.mixer->set_master(st.master);
+    }
+    return *st.mixer;
+}
+
+bool valid(int channel, const char* what) {
+    if (channel >= 1 && channel <= kChannels) return true;
+    log(std::string("audio: ") + what + " on channel " + std::to_string(channel) + ", outside 1.." +
+        std::to_string(kChannels));
+    return false;
+}
+
+// Ends the channel's play (once) and queues its completion.
+void end_play(int channel, bool completed) {
+    Channel& c = state().channels[channel];
+    if (!c.busy) return;
+    if (c.on_complete) state().pending.emplace_back(std::move(c.on_complete), Completion{channel, completed});
+    double volume = c.volume;
+    c = Channel{};
+    c.volume = volume;
+}
+
+void halt(int channel) {
+    if (!state().channels[channel].busy) return;
+    mixer().halt(channel);
+    end_play(channel, false);
+}
+
+// Pauses or resumes a busy channel; an idle channel, or one already so, stays as it is.
+void set_paused(int channel, bool paused) {
+    Channel& c = state().channels[channel];
+    if (!c.busy || c.paused == paused) return;
+    if (paused) {
+        mixer().pause(channel);
+    } else {
+        mixer().resume(channel);
+    }
+    c.paused = paused;
+}
+
+void deliver() {
+    State& st = state();
+    if (!st.mixer) return;
+    std::vector<int> finished;
+    st.mixer->collect_finished(finished);
+    for (int ch : finished) end_play(ch, !st.channels[ch].stopping);
+    auto pending = std::move(st.pending);
+    st.pending.clear();
+    for (auto& [fn, completion] : pending) guarded("sound completion", [&] { fn(completion); });
+}
+
+}  // namespace
+
+// ---- loading ----------------------------------------------------------------------------------------------
+
+SoundPtr load_sound(const std::string& file, Dir dir) {
+    bool with_device = mixer().device();
+    auto bytes = storage::read(file, dir);
+    if (!bytes) {
+        log("could not load the sound " + file + ": no such file");
+        return nullptr;
+    }
+    auto data = std::make_shared<SoundData>();
+    Format format = format_of(file);
+    const char* expected =
+        format == Format::Ogg ? "an Ogg Vorbis file" : "a CAF file of 16-bit PCM at 44.1 kHz";
+    bool ok = false;
+    if (format == Format::Caf) {
+        if (auto pcm = read_caf(*bytes)) {
+            data->length_ms = pcm->length_ms();
+            std::string wav = with_device ? to_wav(*pcm) : std::string();
+            if (with_device) data->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+            ok = !with_device || data->chunk;
+        }
+    } else if (format == Format::Ogg) {
+        if (with_device) {
+            // SDL_mixer reads any format it knows; the file must really be Ogg.
+            if (bytes->compare(0, 4, "OggS") == 0)
+                data->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
+            int freq = 0, channels = 0;
+            Uint16 fmt = 0;
+            if (data->chunk && Mix_QuerySpec(&freq, &fmt, &channels)) {
+                double frame_bytes = channels * (SDL_AUDIO_BITSIZE(fmt) / 8.0);
+                data->length_ms = 1000.0 * data->chunk->alen / (frame_bytes * freq);
+                ok = true;
+            }
+        } else if (auto length = ogg_length_ms(*bytes)) {
+            data->length_ms = *length;
+            ok = true;
+        }
+    } else {
+        expected = "an .ogg or .caf file";
+    }
+    if (!ok) {
+        log("could not load the sound " + file + ": it is not " + expected);
+        return nullptr;
+    }
+    auto sound = std::make_shared<Sound>();
+    sound->file = file;
+    sound->length_ms = data->length_ms;
+    sound->data = std::move(data);
+    return sound;
+}
+
+void free_sound(const SoundPtr& sound) {
+    if (!sound) return;
+    for (int ch = 1; ch <= kChannels; ++ch)
+        if (state().channels[ch].sound == sound) halt(ch);
+    sound->data.reset();
+}
+
+// ---- channels --------------------------------------------------------------------------------------------
+
+void reserve(int n) {
+    state().reserved = std::clamp(n, 0, kChannels);
+}
+int reserved() {
+    return state().reserved;
+}
+
+int find_free_channel() {
+    for (int ch = state().reserved + 1; ch <= kChannels; ++ch)
+        if (!state().channels[ch].busy) return ch;
+    return 0;
+}
+
+int play(const SoundPtr& sound, int channel, int loops, OnComplete on_complete) {
+    Mixer& m = mixer();
+    if (!sound || !sound->loaded()) {
+        log("audio: cannot play " + (sound ? sound->file : std::string("a sound that did not load")));
+        return 0;
+    }
+    if (channel == 0) channel = find_free_channel();
+    if (channel == 0) {
+        log("audio: no free channel for " + sound->file);
+        return 0;
+    }
+    if (!valid(channel, "play")) return 0;
+    halt(channel);
+    if (!m.start(channel, *sound, loops < 0 ? -1 : loops)) return 0;
+    Channel& c = state().channels[channel];
+    c.sound = sound;
+    c.on_complete = std::move(on_complete);
+    c.busy = true;
+    trace().record("sound", {{"file", sound->file},
+                             {"channel", channel},
+                             {"loops", loops < 0 ? -1 : loops},
+                             {"volume", c.volume}});
+    return channel;
+}
+
+void set_volume(int channel, double v) {
+    if (!valid(channel, "set the volume")) return;
+    state().channels[channel].volume = std::clamp(v, 0.0, 1.0);
+    mixer().set_volume(channel, state().channels[channel].volume);
+}
+
+double volume(int channel) {
+    return channel >= 1 && channel <= kChannels ? state().channels[channel].volume : 0;
+}
+
+void set_master_volume(double v) {
+    state().master = std::clamp(v, 0.0, 1.0);
+    mixer().set_master(state().master);
+}
+
+double master_volume() {
+    return state().master;
+}
+
+void fade_out(int channel, double ms) {
+    if (!valid(channel, "fade out")) return;
+    trace().record("sound_stop", {{"channel", channel}, {"fade", ms}});
+    Channel& c = state().channels[channel];
+    if (!c.busy) return;
+    if (c.paused || ms <= 0) return halt(channel);
+    mixer().fade(channel, ms);
+    c.stopping = true;
+}
+
+void stop(int channel) {
+    if (!valid(channel, "stop")) return;
+    trace().record("sound_stop", {{"channel", channel}, {"fade", 0}});
+    halt(channel);
+}
+
+void stop_all() {
+    trace().record("sound_stop", {{"channel", 0}, {"fade", 0}});
+    for (int ch = 1; ch <= kChannels; ++ch) halt(ch);
+}
+
+void pause(int channel) {
+    if (!valid(channel, "pause")) return;
+    trace().record("sound_pause", {{"channel", channel}});
+    set_paused(channel, true);
+}
+
+void resume(int channel) {
+    if (!valid(channel, "resume")) return;
+    trace().record("sound_resume", {{"channel", channel}});
+    set_paused(channel, false);
+}
+
+void pause_all() {
+    trace().record("sound_pause", {{"channel", 0}});
+    for (int ch = 1; ch <= kChannels; ++ch) set_paused(ch, true);
+}
+
+void resume_all() {
+    trace().record("sound_resume", {{"channel", 0}});
+    for (int ch = 1; ch <= kChannels; ++ch) set_paused(ch, false);
+}
+
+bool is_playing(int channel) {
+    return channel >= 1 && channel <= kChannels && state().channels[channel].busy &&
+           !state().channels[channel].paused;
+}
+
+bool is_paused(int channel) {
+    return channel >= 1 && channel <= kChannels && state().channels[channel].paused;
+}
+
+bool has_device() {
+    return mixer().device();
+}
+
+void shutdown() {
+    State& st = state();
+    st.mixer.reset();
+    st.channels = {};
+    st.pending.clear();
+    st.reserved = 0;
+    st.master = 1;
+}
+
+}  // namespace platform::audio
