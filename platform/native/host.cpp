@@ -1,0 +1,107 @@
+// The host of optional native components: present or absent per run, each offering a set of operations.
+#include <algorithm>
+#include <map>
+
+#include "platform/native.hpp"
+
+namespace platform::native {
+
+namespace {
+
+// Component names and the prefix that comes off for the trace's network name.
+constexpr const char* kNamePrefixes[] = {"zorbil.lib_ads.", "zorbil."};
+
+std::map<std::string, ComponentHandle>& components() {
+    static std::map<std::string, ComponentHandle> registry;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        runtime().reset_hooks.push_back([] { registry.clear(); });
+    }
+    return registry;
+}
+
+}  // namespace
+
+bool Component::offers(const std::string& op) const {
+    return find(op) != nullptr;
+}
+
+const Operation* Component::find(const std::string& op) const {
+    auto it = std::find_if(ops_.begin(), ops_.end(), [&](auto& p) { return p.first == op; });
+    return it == ops_.end() ? nullptr : &it->second;
+}
+
+void Component::define(const std::string& op, Operation fn) {
+    remove(op);
+    ops_.emplace_back(op, std::move(fn));
+}
+
+void Component::remove(const std::string& op) {
+    std::erase_if(ops_, [&](auto& p) { return p.first == op; });
+}
+
+std::vector<std::string> Component::operations() const {
+    std::vector<std::string> names;
+    for (auto& [name, fn] : ops_) names.push_back(name);
+    return names;
+}
+
+std::string network_of(const std::string& component_name) {
+    for (const char* prefix : kNamePrefixes) {
+        std::string p = prefix;
+        if (component_name.size() > p.size() && component_name.compare(0, p.size(), p) == 0)
+            return component_name.substr(p.size());
+    }
+    return component_name;
+}
+
+ComponentHandle provide(const std::string& component_name) {
+    auto c = std::make_shared<Component>(component_name, network_of(component_name));
+    components()[component_name] = c;
+    return c;
+}
+
+void withdraw(const std::string& component_name) {
+    components().erase(component_name);
+}
+
+ComponentHandle require_component(const std::string& component_name) {
+    auto it = components().find(component_name);
+    return it == components().end() ? nullptr : it->second;
+}
+
+bool offers(const ComponentHandle& handle, const std::string& op) {
+    return handle && handle->offers(op);
+}
+
+Json call(const ComponentHandle& handle, const std::string& op, const Json& args, const Reply& reply) {
+    if (!handle) return nullptr;
+    Json list = args.is_array() ? args : Json::array({args});
+    trace().record("native_ad", {{"network", handle->network()}, {"call", op}, {"args", list}});
+    const Operation* fn = handle->find(op);
+    if (!fn) {
+        log("native component " + handle->name() + " does not offer " + op);
+        return nullptr;
+    }
+    // A copy: the operation may redefine itself while it runs.
+    Operation run = *fn;
+    return run(list, reply);
+}
+
+void answer_with_event(const ComponentHandle& handle, const std::string& op, Json event, bool at_once,
+                       Json result) {
+    if (!handle) return;
+    handle->define(
+        op, [event = std::move(event), at_once, result = std::move(result)](const Json&, const Reply&) {
+            if (at_once) {
+                dispatch(event);
+            } else {
+                timer_after(
+                    0, [event](const TimerEvent&) { dispatch(event); }, 1, "native answer");
+            }
+            return result;
+        });
+}
+
+}  // namespace platform::native
