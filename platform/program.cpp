@@ -10,6 +10,8 @@
 #include "platform/display.hpp"
 #include "platform/driver.hpp"
 #include "platform/input.hpp"
+#include "platform/native.hpp"
+#include "platform/network.hpp"
 #include "platform/transition.hpp"
 
 namespace platform {
@@ -124,6 +126,16 @@ bool start_platform(const Config& given) {
     std::unique_ptr<Backend> backend =
         config.headless ? make_headless_backend(config) : make_window_backend(config);
     if (!backend) return false;
+    if (auto* window = dynamic_cast<WindowBackend*>(backend.get())) {
+        // While a native alert is open, Escape only cancels it.
+        window->escape_override = [] { return native::alert_open() && native::cancel_alert(); };
+    }
+    driver::hooks().answer_alert = [](int index) { return native::answer_alert(index); };
+    driver::hooks().cancel_alert = [] { return native::cancel_alert(); };
+    // Answers from loopback servers arrive before virtual time moves on, so runs stay deterministic.
+    driver::hooks().before_time_moves = [] {
+        if (network::pending() > 0) network::wait_for_answers(2000);
+    };
     runtime().set_backend(std::move(backend));
     composer::root();  // scenes lie below everything made after them
     dispatch({{"name", kSystemEvent}, {"type", "applicationStart"}});
