@@ -215,7 +215,10 @@ std::string font_file(const std::string& name) {
     if (it != files.end()) return it->second;
     std::string file = resource_font_file(name);
     if (file.empty()) file = system_font_file(name);
-    if (file.empty()) file = kFallbackFont;
+    if (file.empty()) {
+        log("WARNING: no font is named \"" + name + "\"; using DejaVu Sans");
+        file = kFallbackFont;
+    }
     return files[name] = file;
 }
 
