@@ -1,0 +1,190 @@
+#include "app/startup.hpp"
+
+#include <array>
+
+#include "app/console.hpp"
+#include "app/lib_ads.hpp"
+#include "app/lib_overlay.hpp"
+#include "app/settings.hpp"
+#include "app/sound_bank.hpp"
+#include "app/utils.hpp"
+#include "platform/composer.hpp"
+#include "platform/display.hpp"
+#include "platform/program.hpp"
+
+namespace startup {
+
+namespace {
+
+using platform::Json;
+
+struct Globals {
+    std::optional<bool> key_event_blocked;
+    platform::native::ComponentHandle zorbil_lib;
+    ImageScale image_scale;
+    std::optional<platform::ListenerId> key_listener;
+};
+
+Globals& globals() {
+    static Globals g;
+    return g;
+}
+
+struct BankEntry {
+    const char* name;
+    const char* file;
+};
+constexpr std::array kStartSounds = {BankEntry{"bg_music", "bg_music"}, BankEntry{"button", "button"},
+                                     BankEntry{"button_start", "button"}, BankEntry{"camera", "camera"},
+                                     BankEntry{"eat", "eat"}};
+
+constexpr std::array kOldAppleArchitectures = {"iPad1,1",   "iPad1,2", "iPhone1,2",
+                                               "iPhone2,1", "iPod1,1", "iPod2,1"};
+
+const platform::Device& device() {
+    return platform::runtime().config().device;
+}
+
+void reset_state() {
+    if (globals().key_listener) platform::remove_listener(platform::kKeyEvent, *globals().key_listener);
+    globals() = Globals{};
+    utils::reset();
+    console::unload();
+    sound_bank::clear();
+    lib_ads::install(nullptr);
+}
+
+void write_startup_lines(double scale) {
+    const auto& m = platform::display::metrics();
+    platform::log("Xxxxxxxxxxxxx Loading Tavrello " + settings::text("app_version") + " xxxxxxxxxxxxxX");
+    platform::log("*** scale:" + utils::number_text(scale));
+    platform::log("*** physicalW:" + utils::number_text(m.contentWidth));
+    platform::log("*** physicalH:" + utils::number_text(m.contentHeight));
+    platform::log("*** model:" + device().model);
+    platform::log("*** platform:" + device().platform);
+}
+
+void start_analytics() {
+    if (!settings::is_true("showAds")) return;
+    utils::init_google_analytics();
+    utils::init_firebase_analytics();
+}
+
+void draw_ads_black_bar() {
+    if (!settings::is_true("ads_black_bar")) return;
+    const auto& m = platform::display::metrics();
+    auto r = platform::display::newRect(nullptr, m.screenOriginX + m.viewableContentWidth / 2,
+                                        m.screenOriginY + 25, m.viewableContentWidth, 50);
+    r->setFillColor(0, 0, 0);
+}
+
+// A file that does not decode into an object counts as no file: a new record replaces it.
+void read_session() {
+    std::string file = settings::text("session_data_file", "session.dat");
+    std::optional<Json> read;
+    if (utils::fileExists(file)) {
+        read = utils::loadTable(file);
+        if (!read || !read->is_object()) {
+            settings::debug_line("MAIN", file + " does not hold a session record; a new one is made");
+            read.reset();
+        }
+    }
+    if (read) {
+        utils::session() = *read;
+    } else {
+        utils::session() = {{"music", true}};
+        utils::saveSession();
+    }
+    if (!utils::session().contains("first_run")) {
+        utils::session()["first_run"] = platform::epoch_seconds();
+        utils::saveSession();
+    }
+    utils::print_r(utils::session());
+}
+
+void write_device_lines() {
+    const std::string& arch = device().architecture;
+    bool old_apple = false;
+    for (const char* a : kOldAppleArchitectures) old_apple = old_apple || arch == a;
+    platform::log("*** architecture:" + arch);
+    platform::log(std::string("is_old_apple:") + (old_apple ? "true" : "false"));
+}
+
+void set_image_scale(double scale) {
+    utils::Suffix s = utils::getSuffix();
+    globals().image_scale = {scale, s.suffix, s.sizeMultiply};
+    platform::log("suffix:" + s.suffix);
+    platform::log("sizeMultiply:" + utils::number_text(s.sizeMultiply));
+}
+
+void start_sound_bank() {
+    sound_bank::clear();
+    for (const BankEntry& e : kStartSounds) sound_bank::load(e.name, e.file);
+    platform::audio::reserve(1);
+    platform::audio::reserve(2);
+    sound_bank::soundChannels()[1] = platform::audio::play(sound_bank::sounds()["bg_music"], 1, -1);
+    platform::audio::set_volume(1, 1);
+    const Json& music = utils::session()["music"];
+    if (music.is_boolean() && !music.get<bool>()) platform::audio::pause(1);
+}
+
+bool back_press(const std::string& key) {
+    const std::string& p = device().platform;
+    if (key == "back" && (p == "Android" || p == "WinPhone")) return true;
+    return key == "q" && device().environment == "simulator";
+}
+
+}  // namespace
+
+std::optional<bool>& KEY_EVENT_BLOCKED() {
+    return globals().key_event_blocked;
+}
+
+platform::native::ComponentHandle& zorbilLib() {
+    return globals().zorbil_lib;
+}
+
+const ImageScale& image_scale() {
+    return globals().image_scale;
+}
+
+bool onKeyEvent(const Json& event) {
+    if (KEY_EVENT_BLOCKED().value_or(false)) {
+        if (settings::is_true("debug")) platform::log("MAIN: KEY_EVENT_BLOCKED");
+        return false;
+    }
+    if (!back_press(event.value("keyName", ""))) return false;
+    if (event.value("phase", "") != "down") return true;
+    playSound("button");
+    auto scene = platform::composer::current();
+    if (scene && scene->onBackButtonPressed)
+        scene->onBackButtonPressed();
+    else if (platform::composer::getSceneName() != "menu")
+        platform::composer::gotoScene("menu");
+    return true;
+}
+
+void start_game() {
+    reset_state();
+    platform::display::set_status_bar_hidden(true);
+    settings::install(settings::build(device(), platform::launch_settings()));
+    platform::display::setDefault_background(1, 1, 1, 1);
+    double scale = utils::pixel_scale();
+    write_startup_lines(scale);
+    if (settings::text("targetPlatform") == "itunes" && settings::is_true("nativeExtensions"))
+        globals().zorbil_lib = platform::native::require_component("zorbilLib");
+    start_analytics();
+    lib_overlay::load();
+    lib_ads::install(nullptr);
+    draw_ads_black_bar();
+    utils::handleErrors();
+    read_session();
+    write_device_lines();
+    set_image_scale(scale);
+    start_sound_bank();
+    globals().key_listener = platform::add_listener(platform::kKeyEvent, onKeyEvent);
+    platform::composer::register_scene("menu", [] { return std::make_shared<platform::composer::Scene>(); });
+    platform::composer::gotoScene("menu", {"fade", 400, {}, false});
+}
+
+}  // namespace startup

@@ -1,0 +1,31 @@
+// The app's start-up: builds the settings, the shared helpers, the letterbox, the ad library, the error
+// handler, the session, the sound bank and the back key, then opens the title scene. Runs once per run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/core.hpp"
+#include "platform/native.hpp"
+
+namespace startup {
+
+void start_game();
+
+// Set by the house ads while a full-screen house ad is open; unset before the first one.
+std::optional<bool>& KEY_EVENT_BLOCKED();
+// The publisher's native bridge; set only on "itunes" with native extensions.
+platform::native::ComponentHandle& zorbilLib();
+
+struct ImageScale {
+    double scale = 1;    // device pixels per content unit
+    std::string suffix;  // "" or "-hd"
+    double sizeMultiply = 1;
+};
+const ImageScale& image_scale();
+
+// The app-wide key listener: the back key (and "q" in the simulator) goes to the scene's back handler or
+// home. Returns whether the key was consumed.
+bool onKeyEvent(const platform::Json& event);
+
+}  // namespace startup
