@@ -20,6 +20,7 @@ struct Transfer {
     Listener listener;
     Response response;
     CURL* easy = nullptr;
+    CURLM* multi = nullptr;  // the multi handle it was added to
     curl_slist* request_headers = nullptr;
     curl_slist* connect_to = nullptr;
     curl_slist* resolve = nullptr;
@@ -66,9 +67,10 @@ State& state() {
 
 void Transfer::release_curl() {
     if (easy) {
-        curl_multi_remove_handle(state().multi, easy);
+        if (multi) curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
         easy = nullptr;
+        multi = nullptr;
     }
     for (curl_slist** list : {&request_headers, &connect_to, &resolve}) {
         curl_slist_free_all(*list);
@@ -291,8 +293,12 @@ Handle start(std::unique_ptr<Transfer> t, const RequestParams& params) {
     t->response.id = t->id;
     Handle handle(t->id);
     std::string problem = prepare(*t, params);
-    if (problem.empty() && curl_multi_add_handle(st.multi, t->easy) != CURLM_OK)
-        problem = "cannot start a transfer";
+    if (problem.empty()) {
+        if (curl_multi_add_handle(st.multi, t->easy) == CURLM_OK)
+            t->multi = st.multi;
+        else
+            problem = "cannot start a transfer";
+    }
     if (!problem.empty()) {
         log("HTTP request " + std::to_string(t->id) + " failed: " + problem);
         t->release_curl();

@@ -83,7 +83,6 @@ TEST_F(NetworkTest, AnswersAndTransportErrorsArriveTogetherInTheNextFrameWithThe
     server.route("/slow", {.body = "late", .delay_ms = 8000});
     server.route("/cut", {.body = std::string(4000, 'c'), .cut_after = 1000});
     server.route("/big", {.body = std::string(3000, 'b')});
-    network::settings().timeout_ms = 250;
     network::settings().max_answer_bytes = 2000;
     network::settings().max_redirects = 3;
 
@@ -108,9 +107,12 @@ TEST_F(NetworkTest, AnswersAndTransportErrorsArriveTogetherInTheNextFrameWithThe
     };
     std::vector<std::optional<network::Response>> got(cases.size());
     std::vector<uint64_t> ids;
-    for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t i = 0; i < cases.size(); ++i) {
+        // A short total timeout for the slow answer only; settings are read when a request starts.
+        network::settings().timeout_ms = cases[i].url == server.url("/slow") ? 250 : 10000;
         ids.push_back(
             network::request(cases[i].url, [&, i](const network::Response& r) { got[i] = r; }).id());
+    }
     EXPECT_EQ(network::pending(), static_cast<int>(cases.size()));
 
     ASSERT_TRUE(network::wait_for_answers(10000));
