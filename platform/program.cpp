@@ -11,7 +11,6 @@
 #include "platform/driver.hpp"
 #include "platform/input.hpp"
 #include "platform/native.hpp"
-#include "platform/network.hpp"
 #include "platform/transition.hpp"
 
 namespace platform {
@@ -132,10 +131,6 @@ bool start_platform(const Config& given) {
     }
     driver::hooks().answer_alert = [](int index) { return native::answer_alert(index); };
     driver::hooks().cancel_alert = [] { return native::cancel_alert(); };
-    // Answers from loopback servers arrive before virtual time moves on, so runs stay deterministic.
-    driver::hooks().before_time_moves = [] {
-        if (network::pending() > 0) network::wait_for_answers(2000);
-    };
     runtime().set_backend(std::move(backend));
     composer::root();  // scenes lie below everything made after them
     dispatch({{"name", kSystemEvent}, {"type", "applicationStart"}});
