@@ -250,25 +250,18 @@ void DisplayObject::removeSelf() {
     if (!removed_) mark_removed();
 }
 
-void DisplayObject::toFront() {
+void DisplayObject::restack(bool front) {
     if (!parent_) return;
     auto& kids = parent_->children_;
     auto it = std::find_if(kids.begin(), kids.end(), [this](auto& c) { return c.get() == this; });
     if (it == kids.end()) return;
     ObjectPtr self = *it;
     kids.erase(it);
-    kids.push_back(self);
+    kids.insert(front ? kids.end() : kids.begin(), self);
 }
 
-void DisplayObject::toBack() {
-    if (!parent_) return;
-    auto& kids = parent_->children_;
-    auto it = std::find_if(kids.begin(), kids.end(), [this](auto& c) { return c.get() == this; });
-    if (it == kids.end()) return;
-    ObjectPtr self = *it;
-    kids.erase(it);
-    kids.insert(kids.begin(), self);
-}
+void DisplayObject::toFront() { restack(true); }
+void DisplayObject::toBack() { restack(false); }
 
 // ---- groups
 // ------------------------------------------------------------------------------------------------

@@ -138,6 +138,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     bool removed_ = false;
     std::vector<std::pair<ListenerId, std::shared_ptr<TouchListener>>> touch_listeners_;
     virtual void mark_removed();
+    void restack(bool front);
 };
 
 using ObjectPtr = std::shared_ptr<DisplayObject>;
