@@ -814,6 +814,11 @@ bool open(bool headless, int pixel_w, int pixel_h) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     if (!s.video_started) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not start SDL video");
+        // Destroying the last GL window would unload the GL driver; holding it keeps it for every reopen.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail("could not load OpenGL");
+        }
         s.video_started = true;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -851,6 +856,7 @@ void close(bool unload_video) {
     s.ttf_started = false;
     if (unload_video && s.video_started) {
         IMG_Quit();
+        SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.video_started = false;
     }
