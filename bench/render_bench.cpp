@@ -149,6 +149,7 @@ void BM_DirectSdlFloor(benchmark::State& state) {
     if (!r) return;
     SDL_Texture* tex = IMG_LoadTexture(r, (scene.dir() / "documents" / "tile-hd.png").string().c_str());
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);  // filtered like the renderer's rotated images
     const float half = static_cast<float>(kImageSize);  // half the size in pixels at 2 per unit
     const bool geometry = state.range(0) == 0;
     std::vector<Placement> places = placements();
