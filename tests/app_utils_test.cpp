@@ -189,3 +189,26 @@ TEST(Console, PrintsAtTheBottomAndDropsLinesAboveItsHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LetterboxLandscape, ExchangesTheDesignSidesOnAWideScreen) {
+    harness::Options o;
+    o.device.screen_w = 1280;
+    o.device.screen_h = 640;
+    o.start = startup::start_game;
+    harness::Harness h{o};
+    const auto& m = platform::display::metrics();
+    ASSERT_TRUE(m.landscape());
+    EXPECT_DOUBLE_EQ(m.screenOriginX, -45);
+    auto bars = platform::display::find_all(platform::display::stage(), [](const platform::DisplayObject& b) {
+        return b.name == "letterbox bar";
+    });
+    ASSERT_EQ(bars.size(), 4u);
+    EXPECT_NEAR(bars[0]->contentBounds().xMax, -45, 0.01);
+    EXPECT_NEAR(bars[1]->contentBounds().xMin, 525, 0.01);
+    EXPECT_NEAR(bars[2]->contentBounds().yMin, 340, 0.01);
+    EXPECT_NEAR(bars[3]->contentBounds().yMax, -20, 0.01);
+}
+
+}  // namespace
