@@ -285,6 +285,12 @@ struct ScreenCase {
 
 class Letterbox : public testing::TestWithParam<ScreenCase> {};
 
+std::vector<platform::ObjectPtr> letterbox_bars() {
+    return platform::display::find_all(platform::display::stage(), [](const platform::DisplayObject& o) {
+        return o.name == "letterbox bar";
+    });
+}
+
 TEST_P(Letterbox, ClampsTheOriginAndBarsOutsideTheDesignArea) {
     platform::Device d;
     d.screen_w = GetParam().w;
@@ -293,9 +299,7 @@ TEST_P(Letterbox, ClampsTheOriginAndBarsOutsideTheDesignArea) {
     const auto& m = platform::display::metrics();
     EXPECT_NEAR(m.screenOriginX, GetParam().origin_x, 0.1);
     EXPECT_NEAR(m.screenOriginY, GetParam().origin_y, 0.1);
-    auto bars = platform::display::find_all(platform::display::stage(), [](const platform::DisplayObject& o) {
-        return o.name == "letterbox bar";
-    });
+    auto bars = letterbox_bars();
     EXPECT_EQ(bars.size(), GetParam().bars);
 }
 
@@ -312,9 +316,7 @@ TEST(Letterbox, A9By19Point5PhoneShowsBlackBarsBeyondTheDesignArea) {
     EXPECT_DOUBLE_EQ(utils::calcY(10), -35);
     auto shot = h.screenshot("tall.png");
     EXPECT_TRUE(std::filesystem::exists(shot));
-    auto bars = platform::display::find_all(platform::display::stage(), [](const platform::DisplayObject& o) {
-        return o.name == "letterbox bar";
-    });
+    auto bars = letterbox_bars();
     ASSERT_EQ(bars.size(), 2u);
     for (auto& bar : bars) EXPECT_NEAR(bar->height(), 61.7, 0.1);
     EXPECT_NEAR(bars[0]->contentBounds().yMin, 525, 0.01);
