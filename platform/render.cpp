@@ -221,11 +221,26 @@ std::string font_file(const std::string& name) {
     }
     return files[name] = file;
 }
+void close_fonts() {
+    auto& s = state();
+    for (auto& [key, f] : s.fonts)
+        if (f) TTF_CloseFont(f);
+    s.fonts.clear();
+    s.font_files.clear();
+    if (s.ttf_started) TTF_Quit();
+    s.ttf_started = false;
+}
 
 TTF_Font* font(const std::string& name, int pixel_size) {
     if (!state().ttf_started) {
         if (TTF_Init() != 0) return nullptr;
         state().ttf_started = true;
+        // Text can be measured without a window; a reset must still close the fonts it opened.
+        static bool hooked = false;
+        if (!hooked) {
+            hooked = true;
+            runtime().reset_hooks.push_back(close_fonts);
+        }
     }
     std::string file = font_file(name);
     auto key = std::make_pair(file, pixel_size);
@@ -847,13 +862,8 @@ void close(bool unload_video) {
     unload_video = false;
 #endif
     close_renderer();
+    close_fonts();
     auto& s = state();
-    for (auto& [key, f] : s.fonts)
-        if (f) TTF_CloseFont(f);
-    s.fonts.clear();
-    s.font_files.clear();
-    if (s.ttf_started) TTF_Quit();
-    s.ttf_started = false;
     if (unload_video && s.video_started) {
         IMG_Quit();
         SDL_GL_UnloadLibrary();
