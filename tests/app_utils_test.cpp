@@ -34,6 +34,8 @@ TEST_F(Files, WhatDoesNotDecodeLoadsAsNothing) {
         EXPECT_FALSE(utils::loadTable("broken.json")) << text;
     }
     EXPECT_FALSE(utils::loadTable("missing.json"));
+    ASSERT_TRUE(platform::storage::write("huge.json", platform::Dir::Documents, std::string(1 << 20, '[')));
+    EXPECT_FALSE(utils::loadTable("huge.json"));
     ASSERT_TRUE(platform::storage::write("number.json", platform::Dir::Documents, "42"));
     EXPECT_EQ(utils::loadTable("number.json"), Json(42));
 }
