@@ -13,8 +13,8 @@ namespace {
 std::optional<RateState> read_state() {
     auto t = load_save::Load(kFile);
     if (!t) return std::nullopt;
-    const auto& choice = (*t)["rate_dialog_choice"];
-    const auto& date = (*t)["rate_dialog_first_show_date"];
+    platform::Json choice = t->value("rate_dialog_choice", platform::Json());
+    platform::Json date = t->value("rate_dialog_first_show_date", platform::Json());
     if (!choice.is_number() || !date.is_number()) return std::nullopt;
     return RateState{static_cast<int64_t>(choice.get<double>()), static_cast<int64_t>(date.get<double>())};
 }

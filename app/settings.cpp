@@ -36,6 +36,11 @@ void put(Json& t, const std::string& key, const Json& value) {
         t[key] = value;
 }
 
+std::string text_in(const Json& t, const char* key) {
+    auto it = t.find(key);
+    return it != t.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 bool truthy(const Json& t, const char* key) {
     return t.contains(key) && t[key].is_boolean() && t[key].get<bool>();
 }
@@ -105,7 +110,7 @@ void derive_identity(Json& t, const std::string& target) {
     t["sku"] = sku;
     t["appName"] = "Tavrello";
     t["appLongName"] = "Tavrello";
-    t["appURL"] = "https://" + t["website_host"].get<std::string>();
+    t["appURL"] = "https://" + text_in(t, "website_host");
     t["more_games_app_id"] = "tavrello";
     std::string ios_id = truthy(t, "ads_free") ? kIosAdFreeProductId : kIosProductId;
     std::string android = "https://play.google.com/store/apps/details?id=" + sku;
@@ -150,7 +155,7 @@ Json build(const platform::Device& device, const Overrides& overrides) {
         put(t, key, value);
         show_ads_chosen = show_ads_chosen || key == "showAds";
     }
-    std::string target = t.value("targetPlatform", "");
+    std::string target = text_in(t, "targetPlatform");
     derive_ads(t, target, show_ads_chosen);
     derive_analytics(t, target, device);
     derive_target(t, target);

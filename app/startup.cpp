@@ -124,7 +124,7 @@ void start_sound_bank() {
     platform::audio::reserve(2);
     sound_bank::soundChannels()[1] = platform::audio::play(sound_bank::sounds()["bg_music"], 1, -1);
     platform::audio::set_volume(1, 1);
-    const Json& music = utils::session()["music"];
+    Json music = utils::session().value("music", Json());
     if (music.is_boolean() && !music.get<bool>()) platform::audio::pause(1);
 }
 

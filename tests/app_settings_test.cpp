@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TargetCase{{{"showAds", nullptr}}, {{"showAds", nullptr}, {"ads_free", true}}},
                     TargetCase{{{"network_mode", "http://"}, {"ads_offset", 12}},
                                {{"network_mode", "http://"}, {"ads_offset", 12}, {"targetPlatform", "play"}}},
-                    TargetCase{{{"crosspromo_version", nullptr}}, {{"crosspromo_version", nullptr}}}));
+                    TargetCase{{{"crosspromo_version", nullptr}}, {{"crosspromo_version", nullptr}}},
+                    TargetCase{{{"targetPlatform", 5}, {"website_host", nullptr}},
+                               {{"showAds", true}, {"appURL", "https://"}}}));
 
 TEST(Settings, ReviewLinkFollowsTheTarget) {
     Json play = table_for({});
