@@ -50,8 +50,6 @@ void reset_state() {
     globals() = Globals{};
     utils::reset();
     console::unload();
-    sound_bank::clear();
-    lib_ads::install(nullptr);
 }
 
 void write_startup_lines(double scale) {
