@@ -9,6 +9,7 @@
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
+#include "platform/program.hpp"
 #include "platform/storage.hpp"
 #include "support/harness.hpp"
 
@@ -178,6 +179,17 @@ INSTANTIATE_TEST_SUITE_P(Files, StartupReadsTheSession,
                                          SessionCase{"", true, 2}, SessionCase{R"({"music": fal)", true, 2},
                                          SessionCase{"[1, 2, 3]", true, 2}, SessionCase{"42", true, 2},
                                          SessionCase{std::string("\x00\xff\x10", 3), true, 2}));
+
+TEST_F(StartupWithSession, ADebugBuildSaysWhenTheSessionDoesNotDecode) {
+    platform::set_launch_settings({{"debug", true}});
+    start("not json");
+    auto logs = h.logs();
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+        return l.rfind("MAIN (", 0) == 0 &&
+               l.find("session.dat does not hold a session record") != std::string::npos;
+    }));
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "[music] => true"), logs.end());
+}
 
 TEST_F(StartupWithSession, AFirstRunStampIsKeptAcrossLaunches) {
     start(R"({"music": true, "first_run": 1234})");
