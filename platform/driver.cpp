@@ -168,7 +168,10 @@ std::string with_numbers(const std::vector<std::string>& w, size_t count, std::v
 
 }  // namespace
 
-std::string run_line(const std::string& raw) {
+namespace {
+
+// Checks a line's form and, when `execute`, does it.
+std::string handle_line(const std::string& raw, bool execute) {
     std::istringstream in(raw);
     std::vector<std::string> w;
     for (std::string word; in >> word;) w.push_back(word);
@@ -178,53 +181,63 @@ std::string run_line(const std::string& raw) {
     std::string err;
     if (verb == "wait") {
         if (!(err = with_numbers(w, 1, n)).empty()) return err;
-        return wait(n[0]);
+        return execute ? wait(n[0]) : std::string();
     }
     if (verb == "tap") {
         if (!(err = with_numbers(w, 2, n)).empty()) return err;
-        return tap(n[0], n[1]);
+        return execute ? tap(n[0], n[1]) : std::string();
     }
     if (verb == "drag") {
         if (!(err = with_numbers(w, 5, n)).empty()) return err;
-        return drag(n[0], n[1], n[2], n[3], n[4]);
+        return execute ? drag(n[0], n[1], n[2], n[3], n[4]) : std::string();
     }
     if (verb == "resume") {
         if (!(err = with_numbers(w, 1, n)).empty()) return err;
-        return resume(n[0]);
+        return execute ? resume(n[0]) : std::string();
     }
     if (verb == "tap_image" || verb == "screenshot" || verb == "expect_scene") {
         if (w.size() != 2) return verb + " takes one name";
-        if (verb == "tap_image") return tap_image(w[1]);
-        if (verb == "screenshot") return screenshot(w[1]);
-        return expect_scene(w[1]);
+        if (verb == "tap_image") return execute ? tap_image(w[1]) : std::string();
+        if (verb == "screenshot") return execute ? screenshot(w[1]) : std::string();
+        return execute ? expect_scene(w[1]) : std::string();
     }
     if (verb == "key") {
         if (w.size() < 2 || w.size() > 3) return "key takes a name and an optional down or up";
-        return key(w[1], w.size() == 3 ? w[2] : "");
+        return execute ? key(w[1], w.size() == 3 ? w[2] : "") : std::string();
     }
     if (verb == "alert") {
         if (w.size() != 2) return "alert takes a button number or cancel";
-        if (w[1] == "cancel") return alert(0);
+        if (w[1] == "cancel") return execute ? alert(0) : std::string();
         double v;
         if (!number(w[1], v) || v < 1 || v != std::floor(v)) return "\"" + w[1] + "\" is not a button number";
-        return alert(static_cast<int>(v));
+        return execute ? alert(static_cast<int>(v)) : std::string();
     }
-    if (verb == "suspend" && w.size() == 1) return suspend();
+    if (verb == "suspend" && w.size() == 1) return execute ? suspend() : std::string();
     if (verb == "quit" && w.size() == 1) {
-        runtime().request_quit(0);
+        if (execute) runtime().request_quit(0);
         return {};
     }
     return "unknown script line \"" + raw + "\"";
 }
 
+}  // namespace
+
+std::string run_line(const std::string& raw) {
+    return handle_line(raw, true);
+}
+
 std::string run_script(const std::string& path) {
     std::ifstream in(path);
     if (!in) return "cannot read the script " + path;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (runtime().quitting()) break;
-        std::string err = run_line(line);
-        if (!err.empty()) return path + ": line " + std::to_string(number) + ": " + err;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // A malformed line fails the run before anything happens, not after minutes of virtual time.
+    for (bool execute : {false, true}) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (execute && runtime().quitting()) break;
+            std::string err = handle_line(lines[i], execute);
+            if (!err.empty()) return path + ": line " + std::to_string(i + 1) + ": " + err;
+        }
     }
     return {};
 }

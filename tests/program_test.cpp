@@ -70,7 +70,7 @@ TEST_F(ProgramTest, ScriptRunsToItsEndWritingScreenshotsAndTrace) {
 }
 
 TEST_F(ProgramTest, QuitEndsTheScriptEarly) {
-    Outcome r = run("quit\nnonsense line\n");
+    Outcome r = run("quit\nexpect_scene nowhere\n");
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
@@ -94,6 +94,13 @@ TEST_F(ProgramTest, LinesThatCannotBeDoneFailWithTheirLineNumber) {
         EXPECT_EQ(r.status, 1) << c.script;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.script << " gave: " << r.output;
     }
+}
+
+TEST_F(ProgramTest, EveryLineIsCheckedBeforeTheFirstOneRuns) {
+    Outcome late = run("screenshot early.png\nwait 10\nfly\n");
+    EXPECT_EQ(late.status, 1);
+    EXPECT_NE(late.output.find("line 3: unknown script line"), std::string::npos) << late.output;
+    EXPECT_FALSE(fs::exists(dir / "early.png"));
 }
 
 TEST_F(ProgramTest, MalformedOptionsGiveAClearMessage) {
