@@ -68,8 +68,16 @@ struct State {
     uint64_t frames = 0;
 };
 
+void release_all();
+
 State& state() {
     static State s;
+    // Images and text can be loaded without a window; a reset must still free what they hold.
+    static bool hooked = [] {
+        runtime().reset_hooks.push_back(release_all);
+        return true;
+    }();
+    (void)hooked;
     return s;
 }
 
@@ -235,12 +243,6 @@ TTF_Font* font(const std::string& name, int pixel_size) {
     if (!state().ttf_started) {
         if (TTF_Init() != 0) return nullptr;
         state().ttf_started = true;
-        // Text can be measured without a window; a reset must still close the fonts it opened.
-        static bool hooked = false;
-        if (!hooked) {
-            hooked = true;
-            runtime().reset_hooks.push_back(close_fonts);
-        }
     }
     std::string file = font_file(name);
     auto key = std::make_pair(file, pixel_size);
@@ -960,6 +962,13 @@ void forget_snapshot(uint64_t texture_id) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     state().snapshots.erase(it);
 }
+
+namespace {
+void release_all() {
+    clear_cache();
+    close_fonts();
+}
+}  // namespace
 
 void clear_cache() {
     auto& s = state();

@@ -75,8 +75,8 @@ TEST(Driver, AlertsAreAnsweredAndCancelledOldestFirst) {
 }
 
 TEST(Driver, KeySuspendAndResumeReachTheApp) {
+    std::vector<std::string> heard;  // outlives the harness, which still sends the exit event
     harness::Harness h;
-    std::vector<std::string> heard;
     add_listener(kKeyEvent, [&](const Json& e) {
         heard.push_back(e["keyName"].get<std::string>() + " " + e["phase"].get<std::string>());
         return true;
