@@ -108,13 +108,10 @@ StepList make_step6() {
         l.entries.push_back(glaze);
         l.entries.push_back(pattern);
     }
-    // An icing covers the cookie less a margin; a car's icing covers its body above the wheels.
+    // An icing covers the cookie less a margin all round, in the cookie's outline.
     for (int m = 1; m <= kCutterCount; ++m) {
         const CutterSpec& s = kCutters[m - 1];
-        const bool car = std::string(s.category) == "car";
-        const int cw = s.w - 2 * kCutterWall, ch = s.h - 2 * kCutterWall;
-        const int iw = cw - 24, ih = car ? ch * 6 / 10 : ch - 24;
-        const double oy = car ? -ch * 0.14 : 0;
+        const int iw = s.w - 2 * kCutterWall - 24, ih = s.h - 2 * kCutterWall - 24;
         const int glaze_menu = 2 * m - 1, pattern_menu = 2 * m;
         for (int k = 1; k <= kGlazes + kPatterns; ++k) {
             const bool plain = k <= kGlazes;
@@ -123,7 +120,6 @@ StepList make_step6() {
                            (plain ? "glaze" : "pattern") + num(m), "icing_menu" + tag + ".png",
                            "icing" + tag + ".png", iw, ih);
             e.shape = m;
-            e.offset_y = oy;
             l.entries.push_back(e);
         }
     }
@@ -343,24 +339,41 @@ std::vector<int> selectors_for_shape(const StepList& list, int model) {
     return out;
 }
 
-std::vector<std::string> image_files(const Catalogue& c) {
-    std::vector<std::string> out;
+std::vector<ImageFile> sized_image_files(const Catalogue& c) {
+    std::vector<ImageFile> out;
     std::set<std::string> seen;
-    auto add = [&](const std::string& f) {
-        if (!f.empty() && seen.insert(f).second) out.push_back(f);
+    auto add = [&](const std::string& f, int w, int h) {
+        if (!f.empty() && seen.insert(f).second) out.push_back({f, w, h});
     };
     for (int s : {3, 5, 6, 7, 8, 9})
         for (const Entry& e : c.step(s)->entries) {
-            add(e.image_file_name);
-            add(e.model_file_name);
+            add(e.image_file_name, e.image_width, e.image_height);
+            add(e.model_file_name, e.model_width, e.model_height);
         }
-    for (int n = 1; n <= c.cutter_count(); ++n) add("mask_model" + std::to_string(n) + ".png");
-    for (const BowlAssets& b : c.bowl_assets) add(b.dish), add(b.front), add(b.sign);
-    for (const Dough& d : c.dough) add(d.small_dough), add(d.large_dough);
-    for (const BackgroundItem& b : c.background_items) add(b.img);
+    for (int n = 1; n <= c.cutter_count(); ++n)
+        add("mask_model" + std::to_string(n) + ".png", large_dough_width, large_dough_height);
+    for (const BowlAssets& b : c.bowl_assets) {
+        add(b.dish, b.dish_w, b.dish_h);
+        add(b.front, b.front_w, b.front_h);
+        add(b.sign, b.sign_w, b.sign_h);
+    }
+    for (const Dough& d : c.dough) {
+        add(d.small_dough, small_dough_width, small_dough_height);
+        add(d.large_dough, large_dough_width, large_dough_height);
+    }
+    for (const BackgroundItem& b : c.background_items) add(b.img, b.width, b.height);
     for (const auto& [key, list] : c.cookies)
-        for (const Cookie& k : list) add(k.img), add(k.img_baked);
-    for (const CookieShadow& s : c.cookie_shadow) add(s.img);
+        for (const Cookie& k : list) {
+            add(k.img, k.image_width, k.image_height);
+            add(k.img_baked, k.image_width, k.image_height);
+        }
+    for (const CookieShadow& s : c.cookie_shadow) add(s.img, s.image_width, s.image_height);
+    return out;
+}
+
+std::vector<std::string> image_files(const Catalogue& c) {
+    std::vector<std::string> out;
+    for (const ImageFile& f : sized_image_files(c)) out.push_back(f.file);
     return out;
 }
 

@@ -135,4 +135,16 @@ std::vector<int> selectors_for_shape(const StepList& list, int model);
 // Every image file the catalogue names (without the folder), each once, in table order.
 std::vector<std::string> image_files(const Catalogue& catalogue);
 
+// The fixed sizes of the dough art: the ball of step 2 and the rolled sheet of steps 2 and 3.
+inline constexpr int small_dough_width = 145, small_dough_height = 138;
+inline constexpr int large_dough_width = 293, large_dough_height = 280;
+
+// One image file the catalogue names, with the content size the game draws it at. The cut masks
+// ("mask_model" + cutter + ".png") are drawn at their own size, which covers the rolled sheet.
+struct ImageFile {
+    std::string file;
+    int width = 0, height = 0;
+};
+std::vector<ImageFile> sized_image_files(const Catalogue& catalogue);
+
 }  // namespace items
