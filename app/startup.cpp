@@ -11,6 +11,8 @@
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
 #include "platform/program.hpp"
+#include "workshop/game.hpp"
+#include "workshop/menu.hpp"
 
 namespace startup {
 
@@ -181,7 +183,8 @@ void start_game() {
     set_image_scale(scale);
     start_sound_bank();
     globals().key_listener = platform::add_listener(platform::kKeyEvent, onKeyEvent);
-    platform::composer::register_scene("menu", [] { return std::make_shared<platform::composer::Scene>(); });
+    menu::register_scene();
+    game::register_scene();
     platform::composer::gotoScene("menu", {"fade", 400, {}, false});
 }
 
