@@ -41,6 +41,7 @@ constexpr double kBounceStepMs = 150;
 constexpr double kSlideMs = 200;
 constexpr double kBackdropFadeMs = 800;
 constexpr double kSolvedFadeMs = 500;
+constexpr double kFlashMs = 500;
 constexpr double kFlashAtMs = 500;
 constexpr double kBordersAtMs = 1500;
 constexpr double kWindowBand = 40;  // the window's frame pieces
@@ -188,7 +189,7 @@ void flashEffect() {
     st.flash->setFillColor(1, 1, 1);
     transition::Params p;
     p.to = {{"alpha", 0}};
-    p.time = 500;
+    p.time = kFlashMs;
     p.onComplete = [](const ObjectPtr& flash) { flash->removeSelf(); };
     st.flash_fade = transition::to(st.flash, p);
 }

@@ -337,6 +337,25 @@ TEST_P(PuzzleLevel, ALevelButtonRebuildsThePuzzleAtItsSizeAndShufflesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, PuzzleLevel, testing::ValuesIn(kLevels), level_name);
 
+TEST_F(Puzzle, ALevelButtonDuringTheShuffleOrTheCelebrationStopsItAtOnce) {
+    open(2, 3, 1);
+    h.wait(600);
+    h.tap_image("minigame_button_21.png");
+    EXPECT_EQ(h.events("sound_stop").back()["channel"], 16);
+    auto path = follow_shuffle();
+    EXPECT_EQ(path.size(), 31u) << "only the new size's walk runs";
+
+    retrace(path);
+    h.wait(600);
+    ASSERT_EQ(channel_sounds("win").size(), 1u);
+    h.tap_image("minigame_button_31.png");
+    follow_shuffle();
+    h.wait(2000);
+    EXPECT_EQ(channel_sounds("win").size(), 1u);
+    for (int home = 1; home < 20; ++home) EXPECT_DOUBLE_EQ(tile(home)->parent()->child(2)->alpha, 1);
+    EXPECT_FALSE(in_order(puzzle::status().slots));
+}
+
 TEST_F(Puzzle, ATapMovesOnlyAPieceNextToTheGap) {
     open(3, 4, 2);
     follow_shuffle();
