@@ -74,6 +74,15 @@ TEST_F(TitleScene, PlayLeadsToStepOneAndTheBackKeyReturnsToTheTitle) {
     EXPECT_EQ(banners[0]["action"], "show");
 }
 
+TEST_F(TitleScene, TheBackButtonAtStepOneAlsoReturnsToTheTitle) {
+    h.tap_image("menu/button_start.png");
+    h.wait(500);
+    h.tap_image("button_back_11.png");
+    h.wait(100);
+    EXPECT_EQ(platform::composer::getSceneName(), "menu");
+    EXPECT_EQ(way_in(h), (std::vector<std::string>{"scene menu", "scene game", "scene menu"}));
+}
+
 // The 100 ms re-enable timer outlives the visit it was started for; the next visit's Play still serves.
 TEST_F(TitleScene, PlayServesAgainOnTheNextVisit) {
     h.tap_image("menu/button_start.png");
@@ -84,6 +93,29 @@ TEST_F(TitleScene, PlayServesAgainOnTheNextVisit) {
     h.tap_image("menu/button_start.png");
     h.wait(500);
     EXPECT_EQ(way_in(h), (std::vector<std::string>{"scene menu", "scene game", "scene menu", "scene game"}));
+}
+
+// The rate prompt is due a second after the first run here; the first visit still never shows it.
+TEST(TitleSceneRatePrompt, FirstAppearsOnTheSecondVisit) {
+    harness::Harness h{app({"--set-json", "rate_after_first_run=0"})};
+    h.wait(1500);
+    EXPECT_TRUE(h.events("alert").empty());
+    h.tap_image("menu/button_start.png");
+    h.wait(500);
+    h.key("back");
+    h.wait(100);
+    auto alerts = h.events("alert");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]["buttons"], Json({"Rate", "Remind me later"}));
+}
+
+TEST_F(TitleScene, LogsEachScreenAsItIsEntered) {
+    h.tap_image("menu/button_start.png");
+    h.wait(500);
+    std::vector<Json> screens;
+    for (auto& e : h.events("analytics"))
+        if (e["call"] == "setCurrentScreen") screens.push_back(e["args"][0]);
+    EXPECT_EQ(screens, (std::vector<Json>{"menu", "game"}));
 }
 
 TEST_F(TitleScene, MakesTheParticleLibraryReachable) {
