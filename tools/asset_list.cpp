@@ -31,6 +31,7 @@ ImageEntry read_image(const json& j) {
     } else if (kind == "mask") {
         e.kind = ImageKind::mask;
         e.window = read_rect(j.at("window"));
+        e.outline = j.value("outline", false);
     } else if (kind != "image") {
         throw std::runtime_error("unknown image kind " + kind + " of " + e.file);
     }

@@ -21,6 +21,8 @@ struct ImageEntry {
     ImageKind kind = ImageKind::image;
     std::vector<Rect> frames;  // sheets: the frames, in content units
     Rect window;               // masks: the part that shows (white)
+    bool outline = false;      // masks: the window holds a shape's outline (white inside it, black
+                               // around it, grey on its smoothed edge) rather than a white rectangle
 };
 
 struct SoundEntry {

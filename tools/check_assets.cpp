@@ -7,6 +7,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "tools/asset_list.hpp"
+#include "workshop/items.hpp"
 
 namespace fs = std::filesystem;
 
@@ -192,7 +194,7 @@ TEST(Sheets, FramesHoldArtAndTheGuttersStayClear) {
 TEST(Masks, AreOpaqueBlackWithAWhiteWindow) {
     int masks = 0;
     for (const auto& e : list().images) {
-        if (e.kind != assets::ImageKind::mask) continue;
+        if (e.kind != assets::ImageKind::mask || e.outline) continue;
         ++masks;
         for (const int scale : {1, 2}) {
             const Image img = load_png(kRoot / (scale == 1 ? e.file : assets::hd_name(e.file)));
@@ -209,6 +211,161 @@ TEST(Masks, AreOpaqueBlackWithAWhiteWindow) {
         }
     }
     EXPECT_EQ(masks, 1);
+}
+
+// A cut mask is opaque grey: white inside the cutter's outline, black around it, grey only on the
+// smoothed edge, all of it inside its window, and no black hole inside the shape (a hole would cut
+// a hole into the cookie).
+TEST(Masks, OutlineMasksAreWhiteShapesWithoutHolesOnBlack) {
+    int masks = 0;
+    for (const auto& e : list().images) {
+        if (e.kind != assets::ImageKind::mask || !e.outline) continue;
+        ++masks;
+        for (const int scale : {1, 2}) {
+            const Image img = load_png(kRoot / (scale == 1 ? e.file : assets::hd_name(e.file)));
+            ASSERT_TRUE(img.ok()) << e.file;
+            const auto& win = e.window;
+            int white = 0;
+            for (int y = 0; y < img.h(); ++y) {
+                for (int x = 0; x < img.w(); ++x) {
+                    const uint32_t p = img.at(x, y), v = p & 255;
+                    ASSERT_EQ(p >> 8, 0xff0000u | v << 8 | v) << e.file << " is not opaque grey at " << x << "," << y;
+                    const bool in = x >= win.x * scale && x < (win.x + win.w) * scale && y >= win.y * scale &&
+                                    y < (win.y + win.h) * scale;
+                    if (!in) {
+                        ASSERT_EQ(v, 0u) << e.file << " shows outside its window at " << x << "," << y;
+                    }
+                    white += v == 255;
+                }
+            }
+            EXPECT_GT(white, win.w * win.h * scale * scale / 4) << e.file << " shows too little";
+            // Every dark pixel must be reachable from the border through dark pixels.
+            std::vector<char> seen(img.w() * img.h(), 0);
+            std::vector<std::pair<int, int>> todo;
+            auto push = [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= img.w() || y >= img.h() || seen[y * img.w() + x]) return;
+                if ((img.at(x, y) & 255) >= 128) return;
+                seen[y * img.w() + x] = 1;
+                todo.emplace_back(x, y);
+            };
+            for (int x = 0; x < img.w(); ++x) push(x, 0), push(x, img.h() - 1);
+            for (int y = 0; y < img.h(); ++y) push(0, y), push(img.w() - 1, y);
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                push(x + 1, y), push(x - 1, y), push(x, y + 1), push(x, y - 1);
+            }
+            int holes = 0, hx = 0, hy = 0;
+            for (int y = 0; y < img.h(); ++y) {
+                for (int x = 0; x < img.w(); ++x) {
+                    if ((img.at(x, y) & 255) < 128 && !seen[y * img.w() + x] && !holes++) hx = x, hy = y;
+                }
+            }
+            EXPECT_EQ(holes, 0) << e.file << " has a hole inside its shape, at " << hx << "," << hy;
+        }
+    }
+    EXPECT_EQ(masks, items::catalogue().cutter_count());
+}
+
+// ---- The item catalogue's art -------------------------------------------------------------------
+
+const fs::path kImg = kRoot / "img";
+
+// Mean colour of the visible pixels (0 to 255 each), unpremultiplied.
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+Rgb mean_colour(const Image& img) {
+    double r = 0, g = 0, b = 0, a = 0;
+    for (int y = 0; y < img.h(); ++y) {
+        for (int x = 0; x < img.w(); ++x) {
+            const uint32_t p = img.at(x, y);
+            r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255, a += (p >> 24) / 255.0;
+        }
+    }
+    return a > 0 ? Rgb{r / a, g / a, b / a} : Rgb{};
+}
+double distance(Rgb a, Rgb b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
+
+// The cutter's rim, its cut mask, every dough's raw and baked cookie and the cookie's shadow are
+// drawn from one outline: the cookie is opaque exactly where the mask shows (at the mask's centre),
+// the rim lies outside that shape and leaves it clear, and the shadow lies under it.
+TEST(Catalogue, CutterMaskCookieAndShadowShareOneOutline) {
+    const items::Catalogue& c = items::catalogue();
+    ASSERT_GE(c.cutter_count(), 16);
+    for (int m = 1; m <= c.cutter_count(); ++m) {
+        const Image mask = load_png(kImg / assets::hd_name("mask_model" + std::to_string(m) + ".png"));
+        const Image rim = load_png(kImg / assets::hd_name(c.step3.at(m + 4).model_file_name));
+        const Image shadow = load_png(kImg / assets::hd_name(c.shadow(m).img));
+        ASSERT_TRUE(mask.ok() && rim.ok() && shadow.ok()) << "cutter " << m;
+        auto shows = [&](int x, int y) {  // mask pixel, in the mask's own coordinates
+            return x >= 0 && y >= 0 && x < mask.w() && y < mask.h() && (mask.at(x, y) & 255) >= 128;
+        };
+        for (int d = 1; d <= static_cast<int>(c.dough.size()); ++d) {
+            for (const std::string& file : {c.cookie(d, m).img, c.cookie(d, m).img_baked}) {
+                const Image cookie = load_png(kImg / assets::hd_name(file));
+                ASSERT_TRUE(cookie.ok()) << file;
+                const int ox = (mask.w() - cookie.w()) / 2, oy = (mask.h() - cookie.h()) / 2;
+                int area = 0, differ = 0;
+                for (int y = 0; y < cookie.h(); ++y) {
+                    for (int x = 0; x < cookie.w(); ++x) {
+                        const bool opaque = cookie.alpha(x, y) >= 128;
+                        area += opaque;
+                        differ += opaque != shows(x + ox, y + oy);
+                    }
+                }
+                EXPECT_LT(differ, area / 200 + 1) << file << " and mask_model" << m << " differ in outline";
+            }
+        }
+        // The rim and the shadow are centred on the cookie as the mask is on the sheet.
+        const int rx = (mask.w() - rim.w()) / 2, ry = (mask.h() - rim.h()) / 2;
+        int rim_inside = 0, rim_pixels = 0, covered = 0, shape = 0;
+        for (int y = 0; y < rim.h(); ++y) {
+            for (int x = 0; x < rim.w(); ++x) {
+                const bool in = shows(x + rx, y + ry);
+                if (rim.alpha(x, y) >= 128) ++rim_pixels, rim_inside += in;
+                if (in) ++shape, covered += shadow.alpha(x + (shadow.w() - rim.w()) / 2, y + (shadow.h() - rim.h()) / 2) > 0;
+            }
+        }
+        EXPECT_GT(rim_pixels, 0) << "cutter " << m;
+        EXPECT_LT(rim_inside, rim_pixels / 100 + 1) << "the rim of cutter " << m << " covers its cookie";
+        EXPECT_GT(covered, shape * 99 / 100) << "the shadow of cutter " << m << " misses its cookie";
+    }
+}
+
+// Each dough, each glaze and each colour of a decoration category is its own colour.
+TEST(Catalogue, DoughsGlazesAndDecorationColoursDiffer) {
+    const items::Catalogue& c = items::catalogue();
+    auto all_differ = [](const std::vector<std::string>& files, double at_least) {
+        std::vector<Rgb> colours;
+        for (const auto& f : files) {
+            const Image img = load_png(kImg / f);
+            ASSERT_TRUE(img.ok()) << f;
+            colours.push_back(mean_colour(img));
+        }
+        for (size_t i = 0; i < files.size(); ++i) {
+            for (size_t j = i + 1; j < files.size(); ++j) {
+                EXPECT_GT(distance(colours[i], colours[j]), at_least) << files[i] << " looks like " << files[j];
+            }
+        }
+    };
+    std::vector<std::string> sheets, balls;
+    for (const auto& d : c.dough) sheets.push_back(d.large_dough), balls.push_back(d.small_dough);
+    all_differ(sheets, 40);
+    all_differ(balls, 40);
+    // The plain glazes of one cutter, and the items of each sprinkle category.
+    std::vector<std::string> glazes;
+    for (int p : items::listed_items(c.step6, c.step6.at(1).name, 1)) glazes.push_back(c.step6.at(p).model_file_name);
+    ASSERT_GE(glazes.size(), 4u);
+    all_differ(glazes, 40);
+    for (int s : items::selectors(c.step7)) {
+        std::vector<std::string> colours;
+        for (int p : items::listed_items(c.step7, c.step7.at(s).name, std::nullopt))
+            colours.push_back(c.step7.at(p).model_file_name);
+        all_differ(colours, 30);
+    }
 }
 
 // ---- Sounds --------------------------------------------------------------------------------------

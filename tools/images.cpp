@@ -1063,6 +1063,9 @@ Table build() {
         cairo_fill(cr);
         text(cr, "Loading...", w / 2, h / 2, 12, pal::white, pal::white, 0, w - 8);
     };
+
+    // The item catalogue's cutters, doughs, cookies, plates, icings, decorations and toys.
+    add_catalogue(t);
     return t;
 }
 

@@ -17,6 +17,10 @@ using Draw = std::function<void(cairo_t* cr, double w, double h)>;
 // Every fixed image of the game, keyed by its file name relative to the resource root.
 const std::map<std::string, Draw>& recipes();
 
+// Adds the drawing of every image the item catalogue names (keyed "img/" + file name). Some of
+// them are put together from the toy art already in the table.
+void add_catalogue(std::map<std::string, Draw>& table);
+
 // The cross-promotion pictures of one invented game: the wide banner and the tall icon card.
 void draw_game_banner(cairo_t* cr, double w, double h, const assets::Game& game);
 void draw_game_card(cairo_t* cr, double w, double h, const assets::Game& game);

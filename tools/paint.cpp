@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace paint {
 namespace {
@@ -81,6 +82,173 @@ void heart(cairo_t* cr, double cx, double cy, double s) {
     cairo_curve_to(cr, cx - 0.75 * s, cy - 0.05 * s, cx - 0.45 * s, cy - 0.65 * s, cx, cy - 0.25 * s);
     cairo_curve_to(cr, cx + 0.45 * s, cy - 0.65 * s, cx + 0.75 * s, cy - 0.05 * s, cx, cy + 0.45 * s);
     cairo_close_path(cr);
+}
+
+void turned_ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double degrees) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, degrees * kPi / 180);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
+void polar(cairo_t* cr, double cx, double cy, const std::function<double(double a)>& r, int steps) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < steps; ++i) {
+        const double a = i * 2 * kPi / steps, rr = r(a);
+        cairo_line_to(cr, cx + rr * std::sin(a), cy - rr * std::cos(a));
+    }
+    cairo_close_path(cr);
+}
+
+void fit_path(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double x, double y, double w, double h) {
+    // Measure the shape's filled extents on its own (at a fine scale, so that curves flatten
+    // closely), then build it again stretched onto the box, after whatever path was there.
+    cairo_path_t* before = cairo_copy_path(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, 1000, 1000);
+    cairo_new_path(cr);
+    shape(cr);
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    cairo_append_path(cr, before);
+    cairo_path_destroy(before);
+    if (x2 <= x1 || y2 <= y1) return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / (x2 - x1), h / (y2 - y1));
+    cairo_translate(cr, -x1, -y1);
+    shape(cr);
+    cairo_restore(cr);
+}
+
+namespace {
+
+// The coverage of a filled area on the output's pixels around it, with room for a blur.
+struct Coverage {
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    std::vector<float> a;
+    double radius_px = 0;
+};
+
+Coverage coverage(cairo_t* cr, const std::function<void(cairo_t*)>& path, double radius) {
+    Coverage c;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    path(cr);
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    double rx = radius, ry = 0;
+    cairo_user_to_device_distance(cr, &rx, &ry);
+    c.radius_px = std::hypot(rx, ry);
+    double dx[4] = {x1, x2, x1, x2}, dy[4] = {y1, y1, y2, y2};
+    double lo_x = 1e9, lo_y = 1e9, hi_x = -1e9, hi_y = -1e9;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &dx[i], &dy[i]);
+        lo_x = std::min(lo_x, dx[i]), hi_x = std::max(hi_x, dx[i]);
+        lo_y = std::min(lo_y, dy[i]), hi_y = std::max(hi_y, dy[i]);
+    }
+    const double pad = c.radius_px * 2 + 2;
+    c.x0 = static_cast<int>(std::floor(lo_x - pad));
+    c.y0 = static_cast<int>(std::floor(lo_y - pad));
+    c.w = static_cast<int>(std::ceil(hi_x + pad)) - c.x0;
+    c.h = static_cast<int>(std::ceil(hi_y + pad)) - c.y0;
+    if (c.w <= 0 || c.h <= 0 || x2 <= x1) {
+        cairo_restore(cr);
+        c.w = c.h = 0;
+        return c;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, c.w, c.h);
+    cairo_t* g = cairo_create(s);
+    cairo_translate(g, -c.x0, -c.y0);
+    cairo_transform(g, &m);
+    path(g);
+    cairo_fill(g);
+    cairo_destroy(g);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    c.a.resize(static_cast<size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) c.a[static_cast<size_t>(y) * c.w + x] = data[y * stride + x] / 255.0f;
+    cairo_surface_destroy(s);
+    cairo_restore(cr);
+    return c;
+}
+
+// Three box blurs in each direction, close to a Gaussian of the given radius in pixels.
+std::vector<float> blur(const Coverage& c, double radius_px) {
+    std::vector<float> v = c.a, t(v.size());
+    const int r = std::max(1, static_cast<int>(std::lround(radius_px / 2)));
+    auto pass = [&](std::vector<float>& src, std::vector<float>& dst, bool horizontal) {
+        const int n = horizontal ? c.w : c.h, lines = horizontal ? c.h : c.w;
+        for (int l = 0; l < lines; ++l) {
+            auto at = [&](int i) -> float& {
+                return horizontal ? src[static_cast<size_t>(l) * c.w + i] : src[static_cast<size_t>(i) * c.w + l];
+            };
+            auto out = [&](int i) -> float& {
+                return horizontal ? dst[static_cast<size_t>(l) * c.w + i] : dst[static_cast<size_t>(i) * c.w + l];
+            };
+            float sum = 0;
+            for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? at(i) : 0;
+            for (int i = 0; i < n; ++i) {
+                out(i) = sum / (2 * r + 1);
+                const int add = i + r + 1, sub = i - r;
+                if (add < n) sum += at(add);
+                if (sub >= 0) sum -= at(sub);
+            }
+        }
+    };
+    for (int k = 0; k < 3; ++k) {
+        pass(v, t, true);
+        pass(t, v, false);
+    }
+    return v;
+}
+
+// Paints colour c through an alpha of the coverage's pixels.
+void paint_alpha(cairo_t* cr, const Coverage& c, const std::vector<float>& alpha_px, Colour col) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, c.w, c.h);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const float a = std::clamp(alpha_px[static_cast<size_t>(y) * c.w + x], 0.0f, 1.0f);
+            data[y * stride + x] = static_cast<unsigned char>(std::lround(a * 255));
+        }
+    cairo_surface_mark_dirty(s);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    set(cr, col);
+    cairo_mask_surface(cr, s, c.x0, c.y0);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+}
+
+}  // namespace
+
+void inner_glow(cairo_t* cr, const std::function<void(cairo_t*)>& path, Colour c, double radius) {
+    const Coverage cov = coverage(cr, path, radius);
+    if (cov.w == 0) return;
+    std::vector<float> b = blur(cov, cov.radius_px);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = cov.a[i] * std::clamp(2 * (1 - b[i]), 0.0f, 1.0f);
+    paint_alpha(cr, cov, b, c);
+}
+
+void blurred_fill(cairo_t* cr, const std::function<void(cairo_t*)>& path, Colour c, double radius) {
+    const Coverage cov = coverage(cr, path, radius);
+    if (cov.w == 0) return;
+    paint_alpha(cr, cov, blur(cov, cov.radius_px), c);
 }
 
 void fill_soft(cairo_t* cr, Colour base, double y0, double y1, double outline) {

@@ -44,6 +44,20 @@ void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r)
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points = 5);
 void heart(cairo_t* cr, double cx, double cy, double size);
+// An ellipse turned by `degrees` about its centre.
+void turned_ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double degrees);
+// A closed curve through the points at distance r(a) from (cx, cy), a in radians from the top,
+// clockwise, sampled at `steps` points.
+void polar(cairo_t* cr, double cx, double cy, const std::function<double(double a)>& r, int steps = 180);
+// Adds the path that `shape` builds, in coordinates of its own, stretched so that its filled
+// area fills the box (x, y, w, h) exactly. One outline so serves every size it is drawn at.
+void fit_path(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double x, double y, double w, double h);
+
+// Soft effects of the whole area that `path` fills (overlapping parts count once), worked out on
+// the output's pixels: a rim of colour c inside the area's edge, fading inwards over `radius`
+// content units; and the area blurred by `radius`, painted in c (a shadow or a glow).
+void inner_glow(cairo_t* cr, const std::function<void(cairo_t*)>& path, Colour c, double radius);
+void blurred_fill(cairo_t* cr, const std::function<void(cairo_t*)>& path, Colour c, double radius);
 
 // Fills the current path with a top-light, bottom-dark gradient of base between y0 and y1 and
 // strokes it with a darker soft outline of the given width (none when 0). Clears the path.

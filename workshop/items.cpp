@@ -292,7 +292,7 @@ const Catalogue& catalogue() {
             std::vector<Cookie>& list = k.cookies["dough" + num(d)];
             for (int m = 1; m <= kCutterCount; ++m) {
                 const CutterSpec& s = kCutters[m - 1];
-                const std::string tag = num(d) + "_" + num(m);
+                const std::string tag = num(d) + "-" + num(m);
                 list.push_back({"cookie" + tag + ".png", "cookie" + tag + "_baked.png", s.w - 2 * kCutterWall,
                                 s.h - 2 * kCutterWall});
             }
