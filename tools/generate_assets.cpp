@@ -4,6 +4,7 @@
 //
 //   generate_assets [--list FILE] [--resources DIR] [--contact-sheet FILE.png]
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -62,6 +63,48 @@ void write_text(const fs::path& file, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+// libpng reports a failure by a jump back to here.
+bool write_rows(png_structp png, png_infop info, FILE* f, int w, int h, const std::vector<unsigned char>& rgba) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, f);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, rgba.data() + static_cast<size_t>(y) * w * 4);
+    png_write_end(png, info);
+    return true;
+}
+
+// Writes an ARGB surface as an RGBA PNG with quick compression: the set is large, and packing it
+// tighter costs several times the drawing for a fifth of the bytes.
+bool save_png(cairo_surface_t* s, const fs::path& file) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        unsigned char* out = rgba.data() + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x, out += 4) {
+            const uint32_t p = row[x], a = p >> 24;
+            auto straight = [a](uint32_t c) { return a == 0 ? 0u : (c * 255 + a / 2) / a; };
+            out[0] = static_cast<unsigned char>(straight((p >> 16) & 255));
+            out[1] = static_cast<unsigned char>(straight((p >> 8) & 255));
+            out[2] = static_cast<unsigned char>(straight(p & 255));
+            out[3] = static_cast<unsigned char>(a);
+        }
+    }
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool ok = png && info && write_rows(png, info, f, w, h, rgba);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0 && ok;
+}
+
 void write_png(const fs::path& file, int w, int h, int scale, const images::Draw& draw) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale);
     cairo_t* cr = cairo_create(s);
@@ -69,9 +112,9 @@ void write_png(const fs::path& file, int w, int h, int scale, const images::Draw
     draw(cr, w, h);
     cairo_destroy(cr);
     cairo_surface_flush(s);
-    const cairo_status_t st = cairo_surface_write_to_png(s, file.c_str());
+    const bool ok = save_png(s, file);
     cairo_surface_destroy(s);
-    if (st != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + file.string());
+    if (!ok) throw std::runtime_error("cannot write " + file.string());
 }
 
 // Both scales of one image: the plain file and its "-hd" twin.
