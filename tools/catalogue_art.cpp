@@ -131,7 +131,7 @@ void star6_outline(cairo_t* cr) { star(cr, 0, 0, 1, 0.6, 6); }
 
 void sparkle_outline(cairo_t* cr) {
     // Four points with softly curved sides.
-    polar(cr, 0, 0, [](double a) { return 0.5 + 0.5 * std::pow(std::abs(std::cos(2 * a)), 2.5); }, 240);
+    polar(cr, 0, 0, [](double a) { return 0.46 + 0.54 * std::pow(std::abs(std::cos(2 * a)), 3.5); }, 240);
 }
 
 void chubby_star_outline(cairo_t* cr) {
@@ -880,8 +880,10 @@ void add_cutters(Table& t, const items::Catalogue& cat) {
                 outline(cr, first, (w - bw) / 2, (h - bh) / 2 + 1.5, bw, bh);
                 set(cr, alpha(shade(c, 0.5), 0.35));
                 cairo_fill(cr);
-                outline(cr, first, (w - bw) / 2, (h - bh) / 2, bw, bh);
-                fill_soft(cr, c, (h - bh) / 2, (h + bh) / 2, 1.5);
+                const auto shape = [&](cairo_t* p) { outline(p, first, (w - bw) / 2, (h - bh) / 2, bw, bh); };
+                shape(cr);
+                fill_soft(cr, c, (h - bh) / 2, (h + bh) / 2, 0);
+                inner_glow(cr, shape, shade(c, 0.55), 2.5);
                 gloss(cr, w * 0.42, (h - bh) / 2 + bh * 0.22, bw * 0.22, bh * 0.08, 0.6);
             };
             continue;

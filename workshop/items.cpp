@@ -224,10 +224,10 @@ std::vector<BowlAssets> make_bowls() {
         b.front_img_y = 24;  // the front's bottom on the dish's bottom
         b.front_rotation = 0;
         b.sign = "bowl" + num(n) + "_sign.png";
-        b.sign_w = 34;
-        b.sign_h = 44;
-        b.sign_x = (n % 2 ? -14 : 14);
-        b.sign_y = 12;  // the flag's stick stands in the dough, behind the front
+        b.sign_w = 30;
+        b.sign_h = 40;
+        b.sign_x = (n % 2 ? -22 : 22);
+        b.sign_y = 8;  // the label's stick stands in the dough, behind the front
         b.sign_rotation = (n % 2 ? -8 : 8);
         b.shadow_position = {8, -6};
         v.push_back(b);
