@@ -11,6 +11,7 @@
 #include "platform/composer.hpp"
 #include "platform/driver.hpp"
 #include "platform/input.hpp"
+#include "platform/storage.hpp"
 #include "step_helpers/step2.hpp"
 #include "step_helpers/step3.hpp"
 #include "support/harness.hpp"
@@ -271,6 +272,104 @@ TEST_F(Preparing, AnotherCutterRightAfterACutStillShowsTheNextButton) {
     EXPECT_EQ(game::workshop()->cookie_state.model, 3);
     EXPECT_TRUE(on_screen("img/model1-3.png"));
     EXPECT_FALSE(on_screen("img/model1-1.png"));
+}
+
+// A mask is light where the cut shape is.
+class MaskFile {
+  public:
+    explicit MaskFile(const std::string& path) {
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+    }
+    ~MaskFile() { SDL_FreeSurface(surface_); }
+    bool ok() const { return surface_; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    // Light or dark all around, so samples on the shape's soft edge do not count.
+    bool light(int x, int y) const {
+        return all_around(x, y, [](int sum) { return sum > 3 * 200; });
+    }
+    bool dark(int x, int y) const {
+        return all_around(x, y, [](int sum) { return sum < 3 * 50; });
+    }
+
+  private:
+    template <class Test>
+    bool all_around(int x, int y, Test test) const {
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                int u = std::clamp(x + dx, 0, surface_->w - 1), v = std::clamp(y + dy, 0, surface_->h - 1);
+                auto* p = static_cast<const uint8_t*>(surface_->pixels) + v * surface_->pitch + 4 * u;
+                if (!test(p[0] + p[1] + p[2])) return false;
+            }
+        return true;
+    }
+    SDL_Surface* surface_ = nullptr;
+};
+
+class Screen {
+  public:
+    explicit Screen(const std::filesystem::path& path) {
+        SDL_Surface* raw = IMG_Load(path.string().c_str());
+        if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+    }
+    ~Screen() { SDL_FreeSurface(surface_); }
+    std::array<int, 3> at(double cx, double cy) const {
+        const auto& m = display::metrics();
+        int x = static_cast<int>((cx - m.realOriginX) * m.pixelsPerUnit);
+        int y = static_cast<int>((cy - m.realOriginY) * m.pixelsPerUnit);
+        auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + 4 * x;
+        return {p[0], p[1], p[2]};
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+int difference(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST_F(Preparing, CutPieceIsDoughInsideItsMaskAndClearOutsideIt) {
+    reach_step3();
+    choose_cutter(1, 1);
+    cut("1-1");
+    h.wait(800);
+    auto w = game::workshop();
+    platform::ObjectPtr piece = w->cookie_state.image;
+    ASSERT_TRUE(piece);
+    // Only the piece on the table: the sheet and the cutter step aside.
+    for (auto& o : display::find_all(w->layers.cookie_group, [&](const platform::DisplayObject& d) {
+             return d.parent() != nullptr && !d.removed();
+         }))
+        if (o->parent() != static_cast<platform::Group*>(piece.get())) o->isVisible = false;
+    // The groups that hold the piece stay shown.
+    for (platform::DisplayObject* o = piece->parent(); o; o = o->parent()) o->isVisible = true;
+    piece->isVisible = false;
+    auto empty_shot = h.screenshot("without_piece.png");
+    piece->isVisible = true;
+    for (auto& c : static_cast<platform::Group&>(*piece).children()) c->isVisible = true;
+    auto shot = h.screenshot("piece.png");
+    MaskFile mask(platform::storage::full_path("img/" + step3::mask_file(1), platform::Dir::Resource));
+    ASSERT_TRUE(mask.ok());
+    Screen with(shot), without(empty_shot);
+    int inside = 0, outside = 0;
+    for (int v = 4; v < mask.height(); v += 9)
+        for (int u = 4; u < mask.width(); u += 9) {
+            double cx = piece->x + piece->xScale * (u + 0.5 - mask.width() / 2.0);
+            double cy = piece->y + piece->yScale * (v + 0.5 - mask.height() / 2.0);
+            if (mask.light(u, v)) {
+                EXPECT_GT(difference(with.at(cx, cy), without.at(cx, cy)), 30) << u << "," << v;
+                ++inside;
+            } else if (mask.dark(u, v)) {
+                EXPECT_LT(difference(with.at(cx, cy), without.at(cx, cy)), 12) << u << "," << v;
+                ++outside;
+            }
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_GT(outside, 50);
 }
 
 std::vector<platform::ObjectPtr> circles() {
