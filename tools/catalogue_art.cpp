@@ -7,8 +7,10 @@
 // raw and the baked cookie and the cookie's shadow are all drawn from it.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tools/images.hpp"
 #include "tools/paint.hpp"
@@ -863,6 +865,7 @@ Draw still_toy(const Table& t, int kind) {
 // ---- The catalogue's recipes --------------------------------------------------------------------
 
 std::string img(const std::string& file) { return "img/" + file; }
+std::string mask_file(int m) { return "mask_model" + std::to_string(m) + ".png"; }
 
 void add_cutters(Table& t, const items::Catalogue& cat) {
     const items::StepList& l = cat.step3;
@@ -902,10 +905,11 @@ void add_cutters(Table& t, const items::Catalogue& cat) {
         };
         // The cut mask: the cookie's outline, white on black, centred on the rolled sheet.
         const items::Cookie& k = cat.cookie(1, m);
-        t[img("mask_model" + std::to_string(m) + ".png")] = [m, k](cairo_t* cr, double w, double h) {
+        const double dy = mask_offset_y(m);
+        t[img(mask_file(m))] = [m, k, dy](cairo_t* cr, double w, double h) {
             set(cr, pal::black);
             cairo_paint(cr);
-            outline(cr, m, (w - k.image_width) / 2, (h - k.image_height) / 2, k.image_width, k.image_height);
+            outline(cr, m, (w - k.image_width) / 2, (h - k.image_height) / 2 + dy, k.image_width, k.image_height);
             set(cr, pal::white);
             cairo_fill(cr);
         };
@@ -1237,6 +1241,40 @@ void add_cloths(Table& t, const items::Catalogue& cat) {
 }
 
 }  // namespace
+
+double mask_offset_y(int cutter) {
+    // The workshop lays cutter 15's mask 2 units below the cutter (3 up on a piece moved 5 down),
+    // so its outline is drawn 2 units higher on the mask to cut right under the cutter.
+    return cutter == 15 ? -2 : 0;
+}
+
+std::vector<assets::ImageEntry> catalogue_images() {
+    const items::Catalogue& cat = items::catalogue();
+    std::vector<assets::ImageEntry> out;
+    for (const items::ImageFile& f : items::sized_image_files(cat)) {
+        assets::ImageEntry e;
+        e.file = img(f.file);
+        e.w = f.width;
+        e.h = f.height;
+        out.push_back(e);
+    }
+    // The masks show their cutter's cookie outline, centred on the rolled sheet: the window is the
+    // outline's box with a unit of smoothed edge around it.
+    for (int m = 1; m <= cat.cutter_count(); ++m) {
+        for (assets::ImageEntry& e : out) {
+            if (e.file != img(mask_file(m))) continue;
+            const items::Cookie& k = cat.cookie(1, m);
+            const double x0 = (e.w - k.image_width) / 2.0, y0 = (e.h - k.image_height) / 2.0 + mask_offset_y(m);
+            const int x = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+            const int y = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+            e.kind = assets::ImageKind::mask;
+            e.outline = true;
+            e.window = {x, y, std::min(e.w, static_cast<int>(std::ceil(x0 + k.image_width)) + 1) - x,
+                        std::min(e.h, static_cast<int>(std::ceil(y0 + k.image_height)) + 1) - y};
+        }
+    }
+    return out;
+}
 
 void add_catalogue(std::map<std::string, Draw>& t) {
     const items::Catalogue& cat = items::catalogue();

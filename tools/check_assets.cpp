@@ -300,7 +300,15 @@ TEST(Catalogue, CutterMaskCookieAndShadowShareOneOutline) {
         const Image rim = load_png(kImg / assets::hd_name(c.step3.at(m + 4).model_file_name));
         const Image shadow = load_png(kImg / assets::hd_name(c.shadow(m).img));
         ASSERT_TRUE(mask.ok() && rim.ok() && shadow.ok()) << "cutter " << m;
-        auto shows = [&](int x, int y) {  // mask pixel, in the mask's own coordinates
+        // The outline stands where the mask's window says: centred, or moved up or down to make
+        // up for where the workshop lays that mask.
+        const std::string mask_file = "img/mask_model" + std::to_string(m) + ".png";
+        const auto listed = std::find_if(list().images.begin(), list().images.end(),
+                                         [&](const assets::ImageEntry& e) { return e.file == mask_file; });
+        ASSERT_NE(listed, list().images.end()) << mask_file;
+        const int dy = static_cast<int>(std::lround(2 * (listed->window.y + listed->window.h / 2.0) - listed->h));
+        auto shows = [&](int x, int y) {  // mask pixel, in the mask's own coordinates but for that offset
+            y += dy;
             return x >= 0 && y >= 0 && x < mask.w() && y < mask.h() && (mask.at(x, y) & 255) >= 128;
         };
         for (int d = 1; d <= static_cast<int>(c.dough.size()); ++d) {

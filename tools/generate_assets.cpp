@@ -3,6 +3,7 @@
 // cross-promotion game lists with their pictures. Optionally writes a contact sheet of all images.
 //
 //   generate_assets [--list FILE] [--resources DIR] [--contact-sheet FILE.png]
+//                   [--catalogue-entries FILE]   (writes the list lines of the catalogue's images)
 #include <cairo.h>
 #include <png.h>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -36,6 +38,7 @@ struct Options {
     fs::path list = TAVRELLO_ASSET_LIST;
     fs::path resources = TAVRELLO_RESOURCES_DIR;
     fs::path contact_sheet;
+    fs::path catalogue_entries;
 };
 
 Options parse(int argc, char** argv) {
@@ -49,6 +52,8 @@ Options parse(int argc, char** argv) {
             o.resources = argv[++i];
         } else if (a == "--contact-sheet") {
             o.contact_sheet = argv[++i];
+        } else if (a == "--catalogue-entries") {
+            o.catalogue_entries = argv[++i];
         } else {
             throw std::runtime_error("unknown option " + a);
         }
@@ -286,12 +291,45 @@ void check_same_names(const char* what, const Listed& listed, const Recipes& rec
     if (!missing.empty()) throw std::runtime_error(std::string(what) + " without a recipe:" + missing);
 }
 
+// One image's line in the asset list.
+std::string list_line(const assets::ImageEntry& e) {
+    std::string line = "{\"file\": \"" + e.file + "\", \"size\": [" + std::to_string(e.w) + ", " + std::to_string(e.h) + "]";
+    if (e.kind == assets::ImageKind::mask) {
+        const auto& r = e.window;
+        line += ", \"kind\": \"mask\", \"window\": [" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
+                std::to_string(r.w) + ", " + std::to_string(r.h) + "]";
+        if (e.outline) line += ", \"outline\": true";
+    }
+    return line + "}";
+}
+
+// The list must hold every image of the item catalogue exactly as the catalogue gives it.
+void check_catalogue_entries(const std::vector<assets::ImageEntry>& listed) {
+    std::map<std::string, std::string> lines;
+    for (const auto& e : listed) lines[e.file] = list_line(e);
+    std::string wrong;
+    for (const auto& e : images::catalogue_images()) {
+        const auto it = lines.find(e.file);
+        if (it == lines.end() || it->second != list_line(e)) wrong += "\n  " + list_line(e);
+    }
+    if (!wrong.empty())
+        throw std::runtime_error("the asset list lacks or differs from these catalogue images (the lines of "
+                                 "--catalogue-entries):" + wrong);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         const Options opt = parse(argc, argv);
+        if (!opt.catalogue_entries.empty()) {
+            std::string text;
+            for (const auto& e : images::catalogue_images()) text += "    " + list_line(e) + ",\n";
+            write_text(opt.catalogue_entries, text);
+            return 0;
+        }
         const assets::AssetList list = assets::load(opt.list);
+        check_catalogue_entries(list.images);
         const auto& drawings = images::recipes();
         const auto& sounds = synth::recipes();
         check_same_names("images", list.images, drawings, [](const auto& r) { return r.first; });
