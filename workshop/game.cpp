@@ -6,13 +6,18 @@
 #include "app/utils.hpp"
 #include "platform/composer.hpp"
 #include "platform/input.hpp"
+#include "step_helpers/fillings.hpp"
 #include "step_helpers/step1.hpp"
 #include "step_helpers/step2.hpp"
 #include "step_helpers/step3.hpp"
 #include "step_helpers/step4.hpp"
+#include "step_helpers/step5.hpp"
+#include "step_helpers/step6.hpp"
 #include "toolkit/ui_effects.hpp"
+#include "workshop/decorating.hpp"
 #include "workshop/item_menu.hpp"
 #include "workshop/menu.hpp"
+#include "workshop/step10.hpp"
 #include "workshop/step_stopgaps.hpp"
 
 namespace game {
@@ -51,8 +56,9 @@ constexpr std::array<ExceptionMethod, 4> kExceptionMethods = {
     {{"unbake", unbake}, {"step6", step6}, {"undo_addon", undo_addon}, {"destroy_cloth", destroy_cloth}}};
 
 // Each step module fills its keys of the step tables; the stop-gaps come first so a module replaces them.
-constexpr std::array kStepInstallers = {&step_stopgaps::install, &step1::install, &step2::install,
-                                        &step3::install, &step4::install};
+constexpr std::array kStepInstallers = {
+    &step_stopgaps::install, &step1::install, &step2::install,    &step3::install,      &step4::install,
+    &step5::install,         &step6::install, &fillings::install, &decorating::install, &step10::install};
 
 // The sounds the workshop adds to the bank: key and file base name.
 constexpr std::array<std::pair<const char*, const char*>, 15> kSounds = {{

@@ -1,0 +1,15 @@
+#include "step_helpers/step6.hpp"
+
+#include <string>
+
+#include "step_helpers/fillings.hpp"
+#include "workshop/game.hpp"
+
+namespace step6 {
+
+void install() {
+    for (int n = 6; n <= game::kHighestStep; ++n)
+        game::step_builders()["step" + std::to_string(n)] = {[] {}, fillings::background_helper};
+}
+
+}  // namespace step6

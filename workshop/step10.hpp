@@ -1,0 +1,15 @@
+// Step 10: eating the cookie bite by bite with flying crumbs, playing with the toys, and the end buttons.
+#pragma once
+
+#include "platform/display.hpp"
+
+namespace step10 {
+
+// The snapshot's touch response: a bite with its sound and crumbs at the finger.
+bool eat_touch(const platform::TouchEvent& event);
+// The crumb particles "Eat" and their emitter "EatEmmiter" in the particles layer.
+void create_eat_particles();
+
+void install();
+
+}  // namespace step10
