@@ -185,32 +185,30 @@ Coverage coverage(cairo_t* cr, const std::function<void(cairo_t*)>& path, double
     return c;
 }
 
+// One running-sum box blur along `lines` lines of n samples, `step` apart, lines `pitch` apart.
+void box_pass(const float* src, float* dst, int n, int lines, size_t step, size_t pitch, int r) {
+    const float k = 1.0f / (2 * r + 1);
+    for (int l = 0; l < lines; ++l) {
+        const float* in = src + l * pitch;
+        float* out = dst + l * pitch;
+        float sum = 0;
+        for (int i = 0; i <= r && i < n; ++i) sum += in[i * step];
+        for (int i = 0; i < n; ++i) {
+            out[i * step] = sum * k;
+            if (i + r + 1 < n) sum += in[(i + r + 1) * step];
+            if (i - r >= 0) sum -= in[(i - r) * step];
+        }
+    }
+}
+
 // Three box blurs in each direction, close to a Gaussian of the given radius in pixels.
 std::vector<float> blur(const Coverage& c, double radius_px) {
     std::vector<float> v = c.a, t(v.size());
     const int r = std::max(1, static_cast<int>(std::lround(radius_px / 2)));
-    auto pass = [&](std::vector<float>& src, std::vector<float>& dst, bool horizontal) {
-        const int n = horizontal ? c.w : c.h, lines = horizontal ? c.h : c.w;
-        for (int l = 0; l < lines; ++l) {
-            auto at = [&](int i) -> float& {
-                return horizontal ? src[static_cast<size_t>(l) * c.w + i] : src[static_cast<size_t>(i) * c.w + l];
-            };
-            auto out = [&](int i) -> float& {
-                return horizontal ? dst[static_cast<size_t>(l) * c.w + i] : dst[static_cast<size_t>(i) * c.w + l];
-            };
-            float sum = 0;
-            for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? at(i) : 0;
-            for (int i = 0; i < n; ++i) {
-                out(i) = sum / (2 * r + 1);
-                const int add = i + r + 1, sub = i - r;
-                if (add < n) sum += at(add);
-                if (sub >= 0) sum -= at(sub);
-            }
-        }
-    };
+    const size_t w = static_cast<size_t>(c.w);
     for (int k = 0; k < 3; ++k) {
-        pass(v, t, true);
-        pass(t, v, false);
+        box_pass(v.data(), t.data(), c.w, c.h, 1, w, r);
+        box_pass(t.data(), v.data(), c.h, c.w, w, 1, r);
     }
     return v;
 }
