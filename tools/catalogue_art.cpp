@@ -872,10 +872,12 @@ void add_cutters(Table& t, const items::Catalogue& cat) {
     for (int p = 1; p <= l.size(); ++p) {
         const items::Entry& e = l.at(p);
         if (e.is_selector()) {
-            // The category's first cutter, filled, as its badge.
+            // One cutter of the category, filled, as its badge: the first, but for the butterflies
+            // the one with the widest wings.
+            const int pick = e.id == 2 ? 4 : 1;
             int first = 1;
-            for (int q = l.size(); q >= 1; --q)
-                if (l.at(q).is_menu() && l.at(q).menu == e.id) first = q - 4;
+            for (int q = 1; q <= l.size(); ++q)
+                if (l.at(q).is_menu() && l.at(q).menu == e.id && l.at(q).id <= pick) first = q - 4;
             const Colour c = category_colour(e.id);
             t[img(e.image_file_name)] = [&cat, first, c](cairo_t* cr, double w, double h) {
                 double bw, bh;
@@ -884,9 +886,15 @@ void add_cutters(Table& t, const items::Catalogue& cat) {
                 set(cr, alpha(shade(c, 0.5), 0.35));
                 cairo_fill(cr);
                 const auto shape = [&](cairo_t* p) { outline(p, first, (w - bw) / 2, (h - bh) / 2, bw, bh); };
+                // The outline first and the fill over it, so overlapping parts show no seams.
+                shape(cr);
+                set(cr, shade(c, 0.55));
+                cairo_set_line_width(cr, 3);
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                cairo_stroke(cr);
                 shape(cr);
                 fill_soft(cr, c, (h - bh) / 2, (h + bh) / 2, 0);
-                inner_glow(cr, shape, shade(c, 0.55), 2.5);
+                inner_glow(cr, shape, alpha(shade(c, 0.7), 0.5), 3);
                 gloss(cr, w * 0.42, (h - bh) / 2 + bh * 0.22, bw * 0.22, bh * 0.08, 0.6);
             };
             continue;
