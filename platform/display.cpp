@@ -260,11 +260,20 @@ void DisplayObject::restack(bool front) {
     kids.insert(front ? kids.end() : kids.begin(), self);
 }
 
-void DisplayObject::toFront() { restack(true); }
-void DisplayObject::toBack() { restack(false); }
+void DisplayObject::toFront() {
+    restack(true);
+}
+void DisplayObject::toBack() {
+    restack(false);
+}
 
 // ---- groups
 // ------------------------------------------------------------------------------------------------
+
+Group::~Group() {
+    for (auto& c : children_)
+        if (c && c->parent_ == this) c->parent_ = nullptr;
+}
 
 void Group::insert(const ObjectPtr& child) {
     insert(numChildren() + 1, child);

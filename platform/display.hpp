@@ -147,6 +147,8 @@ class Group : public DisplayObject {
   public:
     Group() : DisplayObject(Kind::Group) {}
     explicit Group(Kind k) : DisplayObject(k) {}
+    // Children that outlive their group (held elsewhere) must not point at it.
+    ~Group() override;
 
     // With anchorChildren, position, scale and anchors refer to the children's bounding box.
     bool anchorChildren = false;

@@ -208,6 +208,19 @@ TEST_F(SceneGraphTest, ReparentingKeepsLocalPositionAndBoundsIncludeTransforms) 
     EXPECT_NEAR(ab.yMin, 6, 1e-9);
 }
 
+TEST_F(SceneGraphTest, ChildKeptAfterItsGroupIsGoneCanStillBeRemoved) {
+    ObjectPtr kept;
+    {
+        auto g = display::newGroup();
+        kept = display::newRect(g, 0, 0, 10, 10);
+        g->removeSelf();
+    }
+    EXPECT_TRUE(kept->removed());
+    EXPECT_EQ(kept->parent(), nullptr);
+    kept->removeSelf();  // harmless: its group is gone
+    kept->toFront();
+}
+
 TEST_F(SceneGraphTest, InsertAtPositionAndOrder) {
     auto g = display::newGroup();
     auto a = display::newRect(g, 0, 0, 1, 1), b = display::newRect(g, 0, 0, 1, 1),
