@@ -1,0 +1,43 @@
+// The scripted play-through of the workshop, run through the program as a player would: from the title
+// scene through the ten steps, eating, every toy, and home again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/program.hpp"
+
+namespace fs = std::filesystem;
+
+TEST(Playthrough, RunsFromTheTitleToHomeWithTheHooksAndBannerInStepOrder) {
+    fs::path dir = fs::temp_directory_path() / ("tavrello-playthrough-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string cmd = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                      TAVRELLO_BINARY +
+                      "' --headless --documents docs --set dff_interstitials=false --script '" +
+                      TAVRELLO_SOURCE_DIR + "/assets/playthrough.script' --trace trace.jsonl > out.txt 2>&1";
+    int raw = std::system(cmd.c_str());
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << std::ifstream(dir / "out.txt").rdbuf();
+
+    std::vector<std::string> scenes, calls;
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        auto e = platform::Json::parse(line);
+        if (e["ev"] == "scene") scenes.push_back(e["name"]);
+        if (e["ev"] == "hook") calls.push_back(e["name"]);
+        if (e["ev"] == "banner") calls.push_back("banner " + e["action"].get<std::string>());
+    }
+    fs::remove_all(dir);
+
+    EXPECT_EQ(scenes, (std::vector<std::string>{"menu", "game", "menu"}));
+    // Step 2 hides the banner and step 3 shows it again, each after its step's hook.
+    EXPECT_EQ(calls, (std::vector<std::string>{"play_button", "step_2", "banner hide", "step_3",
+                                               "banner show", "step_4", "step_5", "step_6", "step_7",
+                                               "step_8", "step_9", "step_10", "home_button"}));
+}
