@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
-#include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
 #include "platform/core.hpp"
 #include "platform/transition.hpp"
+#include "step_helpers/step_common.hpp"
 #include "workshop/game.hpp"
 #include "workshop/items.hpp"
 
@@ -36,20 +36,11 @@ struct State {
     bool bowl_chosen = false;
 };
 
-// A fresh start-up forgets the objects of the run before.
 State& state() {
-    static State s;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        platform::runtime().reset_hooks.push_back([] { s = State{}; });
-    }
-    return s;
+    return step_common::module_state<State>();
 }
 
-ImagePtr image(const GroupPtr& parent, const std::string& file, double w, double h) {
-    return display::newImageRect(parent, settings::img_folder + file, w, h);
-}
+using step_common::image;
 
 // An image placed by its bottom centre.
 ImagePtr standing(const GroupPtr& parent, const std::string& file, double w, double h, double x, double y,

@@ -10,6 +10,7 @@
 #include "platform/input.hpp"
 #include "platform/transition.hpp"
 #include "step_helpers/step3.hpp"
+#include "step_helpers/step_common.hpp"
 #include "toolkit/mathlib.hpp"
 #include "workshop/items.hpp"
 
@@ -39,20 +40,11 @@ struct State {
     std::optional<platform::ListenerId> roller_event;
 };
 
-// A fresh start-up forgets the objects of the run before.
 State& state() {
-    static State s;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        platform::runtime().reset_hooks.push_back([] { s = State{}; });
-    }
-    return s;
+    return step_common::module_state<State>();
 }
 
-ImagePtr image(const GroupPtr& parent, const std::string& file, double w, double h) {
-    return display::newImageRect(parent, settings::img_folder + file, w, h);
-}
+using step_common::image;
 
 // A group holding a shadow under an image, both centred on the group's origin.
 GroupPtr shadowed(const std::string& shadow, double sw, double sh, const std::string& file, double w,

@@ -4,6 +4,7 @@
 #include "app/sound_bank.hpp"
 #include "platform/core.hpp"
 #include "step_helpers/step2.hpp"
+#include "step_helpers/step_common.hpp"
 #include "workshop/items.hpp"
 #include "workshop/touch_module.hpp"
 
@@ -31,26 +32,13 @@ struct State {
     GroupPtr piece;
 };
 
-// A fresh start-up forgets the objects of the run before.
 State& state() {
-    static State s;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        platform::runtime().reset_hooks.push_back([] { s = State{}; });
-    }
-    return s;
+    return step_common::module_state<State>();
 }
 
-ImagePtr image(const GroupPtr& parent, const std::string& file, double w, double h) {
-    return display::newImageRect(parent, settings::img_folder + file, w, h);
-}
+using step_common::image;
 
-template <class Ptr>
-void drop(Ptr& object) {
-    if (object) object->removeSelf();
-    object = nullptr;
-}
+using step_common::drop;
 
 void scale_to(const ObjectPtr& o, double scale, double time, const char* easing = "outQuad") {
     platform::transition::Params p;

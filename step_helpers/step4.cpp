@@ -3,12 +3,12 @@
 #include <map>
 #include <string>
 
-#include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
 #include "platform/core.hpp"
 #include "platform/transition.hpp"
 #include "step_helpers/step3.hpp"
+#include "step_helpers/step_common.hpp"
 #include "workshop/game.hpp"
 
 namespace step4 {
@@ -60,26 +60,13 @@ struct State {
     RectPtr progress_bg, progress_bar;
 };
 
-// A fresh start-up forgets the objects of the run before.
 State& state() {
-    static State s;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        platform::runtime().reset_hooks.push_back([] { s = State{}; });
-    }
-    return s;
+    return step_common::module_state<State>();
 }
 
-ImagePtr image(const GroupPtr& parent, const std::string& file, double w, double h) {
-    return display::newImageRect(parent, settings::img_folder + file, w, h);
-}
+using step_common::image;
 
-template <class Ptr>
-void drop(Ptr& object) {
-    if (object) object->removeSelf();
-    object = nullptr;
-}
+using step_common::drop;
 
 double oven_line() {
     return utils::calcY(240);
