@@ -18,53 +18,20 @@
 #include "platform/input.hpp"
 #include "platform/storage.hpp"
 #include "support/harness.hpp"
+#include "support/picture.hpp"
 
 namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using picture::Picture;
+using picture::Rgb;
 
 // Equal but for JPEG rounding, scaling and filtering.
 bool alike(const Rgb& a, const Rgb& b) {
     return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
 }
-
-// A picture file read back pixel by pixel.
-class Picture {
-  public:
-    explicit Picture(const fs::path& path) {
-        SDL_Surface* raw = IMG_Load(path.string().c_str());
-        if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-    }
-    ~Picture() { SDL_FreeSurface(surface_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    bool ok() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    Rgb pixel(int x, int y) const {
-        auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + 4 * x;
-        return {p[0], p[1], p[2]};
-    }
-    // The screen pixel under a content point.
-    Rgb at(double cx, double cy) const {
-        const display::Metrics& m = display::metrics();
-        return pixel(static_cast<int>((cx - m.realOriginX) * m.pixelsPerUnit),
-                     static_cast<int>((cy - m.realOriginY) * m.pixelsPerUnit));
-    }
-
-  private:
-    SDL_Surface* surface_ = nullptr;
-};
 
 struct Level {
     const char* name;

@@ -10,24 +10,16 @@
 
 #include "platform/display.hpp"
 #include "support/harness.hpp"
+#include "support/picture.hpp"
 
 namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-bool near(const Rgb& a, const Rgb& b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
+using picture::near;
+using picture::Picture;
+using picture::Rgb;
 
 // Equal but for rounding in blending and filtering.
 bool same(const Rgb& a, const Rgb& b) {
@@ -52,36 +44,6 @@ void write_png(const fs::path& path, int w, int h, const Rgb& top, const Rgb& bo
     EXPECT_EQ(IMG_SavePNG(s, path.string().c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
 }
-
-// A picture read back from a file, sampled at content points or pixels.
-class Picture {
-  public:
-    explicit Picture(const fs::path& path) {
-        SDL_Surface* raw = IMG_Load(path.string().c_str());
-        if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-    }
-    ~Picture() { SDL_FreeSurface(surface_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    bool ok() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    Rgb pixel(int x, int y) const {
-        auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + 4 * x;
-        return {p[0], p[1], p[2]};
-    }
-    // The pixel under a content point on the screen.
-    Rgb at(double cx, double cy) const {
-        const display::Metrics& m = display::metrics();
-        return pixel(static_cast<int>((cx - m.realOriginX) * m.pixelsPerUnit),
-                     static_cast<int>((cy - m.realOriginY) * m.pixelsPerUnit));
-    }
-
-  private:
-    SDL_Surface* surface_ = nullptr;
-};
 
 harness::Options screen(int w, int h) {
     harness::Options o;

@@ -1,6 +1,4 @@
 // The first four workshop steps played through the running app: a bowl, the rolling pin, a cutter, the oven.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "step_helpers/step2.hpp"
 #include "step_helpers/step3.hpp"
 #include "support/harness.hpp"
+#include "support/picture.hpp"
 #include "workshop/game.hpp"
 #include "workshop/touch_module.hpp"
 
@@ -275,17 +274,13 @@ TEST_F(Preparing, AnotherCutterRightAfterACutStillShowsTheNextButton) {
 }
 
 // A mask is light where the cut shape is.
+// A mask file, light where the cut shape is.
 class MaskFile {
   public:
-    explicit MaskFile(const std::string& path) {
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-    }
-    ~MaskFile() { SDL_FreeSurface(surface_); }
-    bool ok() const { return surface_; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
+    explicit MaskFile(const std::string& path) : picture_(path) {}
+    bool ok() const { return picture_.ok(); }
+    int width() const { return picture_.width(); }
+    int height() const { return picture_.height(); }
     // Light or dark all around, so samples on the shape's soft edge do not count.
     bool light(int x, int y) const {
         return all_around(x, y, [](int sum) { return sum > 3 * 200; });
@@ -299,37 +294,17 @@ class MaskFile {
     bool all_around(int x, int y, Test test) const {
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx) {
-                int u = std::clamp(x + dx, 0, surface_->w - 1), v = std::clamp(y + dy, 0, surface_->h - 1);
-                auto* p = static_cast<const uint8_t*>(surface_->pixels) + v * surface_->pitch + 4 * u;
-                if (!test(p[0] + p[1] + p[2])) return false;
+                picture::Rgb c =
+                    picture_.pixel(std::clamp(x + dx, 0, width() - 1), std::clamp(y + dy, 0, height() - 1));
+                if (!test(c.r + c.g + c.b)) return false;
             }
         return true;
     }
-    SDL_Surface* surface_ = nullptr;
+    picture::Picture picture_;
 };
 
-class Screen {
-  public:
-    explicit Screen(const std::filesystem::path& path) {
-        SDL_Surface* raw = IMG_Load(path.string().c_str());
-        if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-    }
-    ~Screen() { SDL_FreeSurface(surface_); }
-    std::array<int, 3> at(double cx, double cy) const {
-        const auto& m = display::metrics();
-        int x = static_cast<int>((cx - m.realOriginX) * m.pixelsPerUnit);
-        int y = static_cast<int>((cy - m.realOriginY) * m.pixelsPerUnit);
-        auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + 4 * x;
-        return {p[0], p[1], p[2]};
-    }
-
-  private:
-    SDL_Surface* surface_ = nullptr;
-};
-
-int difference(const std::array<int, 3>& a, const std::array<int, 3>& b) {
-    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+int difference(const picture::Rgb& a, const picture::Rgb& b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
 TEST_F(Preparing, CutPieceIsDoughInsideItsMaskAndClearOutsideIt) {
@@ -354,7 +329,7 @@ TEST_F(Preparing, CutPieceIsDoughInsideItsMaskAndClearOutsideIt) {
     auto shot = h.screenshot("piece.png");
     MaskFile mask(platform::storage::full_path("img/" + step3::mask_file(1), platform::Dir::Resource));
     ASSERT_TRUE(mask.ok());
-    Screen with(shot), without(empty_shot);
+    picture::Picture with(shot), without(empty_shot);
     int inside = 0, outside = 0;
     for (int v = 4; v < mask.height(); v += 9)
         for (int u = 4; u < mask.width(); u += 9) {

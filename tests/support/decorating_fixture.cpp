@@ -1,6 +1,5 @@
 #include "support/decorating_fixture.hpp"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "app/startup.hpp"
@@ -9,24 +8,6 @@
 #include "workshop/item_menu.hpp"
 
 namespace decorating_fixture {
-
-Picture::Picture(const std::filesystem::path& path) {
-    SDL_Surface* raw = IMG_Load(path.string().c_str());
-    if (raw) surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-}
-
-Picture::~Picture() {
-    SDL_FreeSurface(surface_);
-}
-
-Rgb Picture::at(double cx, double cy) const {
-    const auto& m = platform::display::metrics();
-    int x = static_cast<int>((cx - m.realOriginX) * surface_->w / (m.viewableContentWidth));
-    int y = static_cast<int>((cy - m.realOriginY) * surface_->h / (m.viewableContentHeight));
-    auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + 4 * x;
-    return {p[0], p[1], p[2]};
-}
 
 harness::Options app(std::vector<std::string> args) {
     harness::Options o;

@@ -2,36 +2,18 @@
 // it; a player's choice from the popup goes through the popup's own `choose_item`.
 #pragma once
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <string>
 
 #include "support/harness.hpp"
+#include "support/picture.hpp"
 #include "workshop/game.hpp"
 #include "workshop/items.hpp"
 
 namespace decorating_fixture {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-// A picture file read back pixel by pixel.
-class Picture {
-  public:
-    explicit Picture(const std::filesystem::path& path);
-    ~Picture();
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    bool ok() const { return surface_ != nullptr; }
-    // The pixel under a content point, for a picture of the whole screen.
-    Rgb at(double cx, double cy) const;
-
-  private:
-    SDL_Surface* surface_ = nullptr;
-};
+using picture::Picture;
+using picture::Rgb;
 
 harness::Options app(std::vector<std::string> args = {});
 
