@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 
 #include <array>
+#include <map>
 
 #include "app/console.hpp"
 #include "app/lib_ads.hpp"
@@ -10,6 +11,7 @@
 #include "app/utils.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
+#include "platform/native.hpp"
 #include "platform/program.hpp"
 #include "workshop/game.hpp"
 #include "workshop/menu.hpp"
@@ -134,6 +136,19 @@ bool back_press(const std::string& key) {
     return key == "q" && device().environment == "simulator";
 }
 
+// The device information reports the app as its build settings describe it.
+void describe_app() {
+    static const std::map<std::string, std::string> kStores = {
+        {"play", "google"}, {"amazon", "amazon"}, {"itunes", "apple"}, {"windows", "windows"}};
+    platform::native::AppFacts facts;
+    facts.app_name = settings::text("appName", facts.app_name);
+    facts.app_version = settings::text("app_version", facts.app_version);
+    facts.bundle_id = settings::text("sku", facts.bundle_id);
+    auto store = kStores.find(settings::text("targetPlatform"));
+    if (store != kStores.end()) facts.target_store = store->second;
+    platform::native::set_app_facts(facts);
+}
+
 }  // namespace
 
 std::optional<bool>& KEY_EVENT_BLOCKED() {
@@ -168,6 +183,7 @@ void start_game() {
     reset_state();
     platform::display::set_status_bar_hidden(true);
     settings::install(settings::build(device(), platform::launch_settings()));
+    describe_app();
     platform::display::setDefault_background(1, 1, 1, 1);
     double scale = utils::pixel_scale();
     write_startup_lines(scale);

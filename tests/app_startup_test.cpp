@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "app/lib_ads.hpp"
 #include "app/sound_bank.hpp"
@@ -9,6 +10,7 @@
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
+#include "platform/native.hpp"
 #include "platform/program.hpp"
 #include "platform/storage.hpp"
 #include "support/harness.hpp"
@@ -71,6 +73,24 @@ TEST_F(StartupOnFirstLaunch, RunsInTheFixedOrder) {
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0]["effect"], "fade");
     EXPECT_EQ(scenes[0]["time"], 400);
+}
+
+TEST(StartupDescribesTheApp, DeviceInformationFollowsTheBuildSettings) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* version;
+        const char* store;
+    } cases[] = {{{}, "1.24", "google"},
+                 {{"--set", "targetPlatform=itunes", "--set", "app_version=2.5"}, "2.5", "apple"},
+                 {{"--set", "targetPlatform=amazon"}, "1.24", "amazon"}};
+    for (auto& c : cases) {
+        harness::Harness h{app(c.args)};
+        std::map<std::string, Json> info;
+        for (auto& [name, value] : platform::native::info_values()) info[name] = value;
+        EXPECT_EQ(info["appVersionString"], c.version);
+        EXPECT_EQ(info["targetAppStore"], c.store);
+        EXPECT_EQ(info["appName"], "Tavrello");
+    }
 }
 
 TEST_F(StartupOnFirstLaunch, WritesTheNewRecordThenStampsTheFirstRun) {
