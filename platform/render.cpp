@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/native.hpp"
+
 namespace platform::render {
 
 namespace {
@@ -855,6 +857,10 @@ bool open(bool headless, int pixel_w, int pixel_h) {
         SDL_SetError("got the \"%s\" renderer", info.name);
         return fail("the OpenGL renderer is not available");
     }
+    native::GraphicsFacts graphics;
+    if (info.max_texture_width > 0)
+        graphics.max_texture_size = std::min(info.max_texture_width, info.max_texture_height);
+    native::set_graphics_facts(graphics);
     return true;
 }
 
