@@ -25,16 +25,20 @@ TEST(Playthrough, RunsFromTheTitleToHomeWithTheHooksAndBannerInStepOrder) {
     int raw = std::system(cmd.c_str());
     ASSERT_EQ(WEXITSTATUS(raw), 0) << std::ifstream(dir / "out.txt").rdbuf();
 
-    std::vector<std::string> scenes, calls;
+    std::vector<std::string> scenes, calls, missing;
     std::ifstream in(dir / "trace.jsonl");
     for (std::string line; std::getline(in, line);) {
         auto e = platform::Json::parse(line);
         if (e["ev"] == "scene") scenes.push_back(e["name"]);
         if (e["ev"] == "hook") calls.push_back(e["name"]);
         if (e["ev"] == "banner") calls.push_back("banner " + e["action"].get<std::string>());
+        // Every image, mask, sheet and sound the game loads on the way is among the built resources.
+        if (e["ev"] == "log" && e["text"].get<std::string>().find("could not load") != std::string::npos)
+            missing.push_back(e["text"]);
     }
     fs::remove_all(dir);
 
+    EXPECT_EQ(missing, std::vector<std::string>{});
     EXPECT_EQ(scenes, (std::vector<std::string>{"menu", "game", "menu"}));
     // Step 2 hides the banner and step 3 shows it again, each after its step's hook.
     EXPECT_EQ(calls, (std::vector<std::string>{"play_button", "step_2", "banner hide", "step_3",
