@@ -93,7 +93,12 @@ void build_scene(int texts) {
         img->x = p.x;
         img->y = p.y;
         img->rotation = p.rotation;
-        if (n++ < kTweens) transition::to(img, {.to = {{"rotation", p.rotation + 360}}, .time = 1e9});
+        if (n++ < kTweens) {
+            transition::Params spin;
+            spin.to = {{"rotation", p.rotation + 360}};
+            spin.time = 1e9;
+            transition::to(img, spin);
+        }
     }
     for (int i = 0; i < texts; ++i) {
         display::TextOptions t;

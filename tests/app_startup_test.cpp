@@ -187,7 +187,9 @@ TEST_P(StartupReadsTheSession, TreatsWhatDoesNotDecodeAsNoRecord) {
     Json session = read_json(h.documents() / "session.dat");
     EXPECT_TRUE(session.is_object());
     EXPECT_TRUE(session.contains("first_run"));
-    if (GetParam().writes == 2) EXPECT_EQ(session["music"], true);
+    if (GetParam().writes == 2) {
+        EXPECT_EQ(session["music"], true);
+    }
     utils::saveSession();
     EXPECT_FALSE(read_json(h.documents() / "session.dat").value("music", Json(0)).is_null());
 }

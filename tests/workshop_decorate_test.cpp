@@ -155,7 +155,9 @@ TEST_F(Decorate, BackInStepEightRemovesTheNewestDecorationOnePressAtATime) {
         EXPECT_EQ(w()->step, 8) << "press " << press;
         EXPECT_EQ(w()->decorations[8].size(), 5u - press);
         EXPECT_TRUE(placed[5 - press]->removed()) << "press " << press;
-        if (press < 5) EXPECT_FALSE(placed[4 - press]->removed());
+        if (press < 5) {
+            EXPECT_FALSE(placed[4 - press]->removed());
+        }
     }
     d.back();
     EXPECT_EQ(w()->step, 7);

@@ -150,7 +150,9 @@ TEST_F(Workshop, BackInStepEightRemovesDecorationsNewestFirstThenBuildsSeven) {
         EXPECT_EQ(w()->step, 8);
         EXPECT_EQ(w()->last_step, 7);
         EXPECT_TRUE(placed[i]->removed());
-        if (i > 0) EXPECT_FALSE(placed[i - 1]->removed());
+        if (i > 0) {
+            EXPECT_FALSE(placed[i - 1]->removed());
+        }
     }
     EXPECT_TRUE(calls().empty());
     game::previous_step();
