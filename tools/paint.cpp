@@ -104,7 +104,8 @@ void polar(cairo_t* cr, double cx, double cy, const std::function<double(double 
     cairo_close_path(cr);
 }
 
-void fit_path(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double x, double y, double w, double h) {
+void fit_path(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double x, double y, double w,
+              double h) {
     // Measure the shape's filled extents on its own (at a fine scale, so that curves flatten
     // closely), then build it again stretched onto the box, after whatever path was there.
     cairo_path_t* before = cairo_copy_path(cr);
@@ -249,37 +250,35 @@ void blurred_fill(cairo_t* cr, const std::function<void(cairo_t*)>& path, Colour
     paint_alpha(cr, cov, blur(cov, cov.radius_px), c);
 }
 
-void fill_soft(cairo_t* cr, Colour base, double y0, double y1, double outline) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    stop(p, 0, shade(base, 1.35));
-    stop(p, 0.55, base);
-    stop(p, 1, shade(base, 0.8));
+namespace {
+
+// Fills the current path with a light-to-dark gradient of `base` and strokes a darker outline round it.
+void fill_shaded(cairo_t* cr, cairo_pattern_t* p, Colour base, double light, double mid, double dark,
+                 double outline, bool round_join) {
+    stop(p, 0, shade(base, light));
+    stop(p, mid, base);
+    stop(p, 1, shade(base, dark));
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
     if (outline > 0) {
         set(cr, alpha(shade(base, 0.55), base.a));
         cairo_set_line_width(cr, outline);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        if (round_join) cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
     }
     cairo_new_path(cr);
 }
 
+}  // namespace
+
+void fill_soft(cairo_t* cr, Colour base, double y0, double y1, double outline) {
+    fill_shaded(cr, cairo_pattern_create_linear(0, y0, 0, y1), base, 1.35, 0.55, 0.8, outline, true);
+}
+
 void fill_ball(cairo_t* cr, Colour base, double cx, double cy, double r, double outline) {
     cairo_pattern_t* p = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r * 1.05);
-    stop(p, 0, shade(base, 1.45));
-    stop(p, 0.6, base);
-    stop(p, 1, shade(base, 0.75));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    if (outline > 0) {
-        set(cr, alpha(shade(base, 0.55), base.a));
-        cairo_set_line_width(cr, outline);
-        cairo_stroke_preserve(cr);
-    }
-    cairo_new_path(cr);
+    fill_shaded(cr, p, base, 1.45, 0.6, 0.75, outline, false);
 }
 
 void gloss(cairo_t* cr, double cx, double cy, double rx, double ry, double strength) {
