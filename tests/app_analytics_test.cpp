@@ -9,12 +9,7 @@ namespace {
 
 using platform::Json;
 
-harness::Options app(std::vector<std::string> args = {}) {
-    harness::Options o;
-    o.args = std::move(args);
-    o.start = startup::start_game;
-    return o;
-}
+using harness::app;
 
 std::vector<Json> calls(const harness::Harness& h, const std::string& service, const std::string& call) {
     std::vector<Json> out;

@@ -17,11 +17,7 @@ using platform::Json;
 
 class RatePrompt : public testing::Test {
   protected:
-    static harness::Options app() {
-        harness::Options o;
-        o.start = startup::start_game;
-        return o;
-    }
+    static harness::Options app() { return harness::app(); }
     // The title scene asks on each entry; from the second visit on it has been left once.
     bool return_to_title() {
         utils::showRateDialog() = true;

@@ -19,13 +19,7 @@ namespace {
 
 using platform::Json;
 
-harness::Options app(std::vector<std::string> args = {}, platform::Device device = {}) {
-    harness::Options o;
-    o.args = std::move(args);
-    o.device = device;
-    o.start = startup::start_game;
-    return o;
-}
+using harness::app;
 
 Json read_json(const std::filesystem::path& p) {
     std::ifstream in(p);

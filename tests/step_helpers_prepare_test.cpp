@@ -22,11 +22,7 @@ namespace {
 using platform::Json;
 namespace display = platform::display;
 
-harness::Options app() {
-    harness::Options o;
-    o.start = startup::start_game;
-    return o;
-}
+using harness::app;
 
 bool on_screen(const std::string& file) {
     return platform::driver::find_image(file) != nullptr;

@@ -13,11 +13,7 @@ namespace {
 
 using platform::Json;
 
-harness::Options app() {
-    harness::Options o;
-    o.start = startup::start_game;
-    return o;
-}
+using harness::app;
 
 // Enters the workshop by Play and has every step's entry and exit leave a mark in the trace, so the
 // machine's calls and the hook and banner requests can be read in one order.

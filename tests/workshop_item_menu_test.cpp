@@ -10,11 +10,7 @@
 
 namespace {
 
-harness::Options app() {
-    harness::Options o;
-    o.start = startup::start_game;
-    return o;
-}
+using harness::app;
 
 // The workshop entered by Play, moved on to a step with a selector bar.
 class ItemMenu : public testing::Test {

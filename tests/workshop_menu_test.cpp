@@ -16,12 +16,7 @@ namespace {
 
 using platform::Json;
 
-harness::Options app(std::vector<std::string> args = {}) {
-    harness::Options o;
-    o.args = std::move(args);
-    o.start = startup::start_game;
-    return o;
-}
+using harness::app;
 
 bool on_screen(const std::string& file) {
     return platform::driver::find_image(file) != nullptr;

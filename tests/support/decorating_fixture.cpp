@@ -9,13 +9,6 @@
 
 namespace decorating_fixture {
 
-harness::Options app(std::vector<std::string> args) {
-    harness::Options o;
-    o.args = std::move(args);
-    o.start = startup::start_game;
-    return o;
-}
-
 Decorating::Decorating(harness::Harness& harness) : h(harness) {
     h.wait(500);
     h.tap_image("menu/button_start.png");

@@ -15,7 +15,7 @@ namespace decorating_fixture {
 using picture::Picture;
 using picture::Rgb;
 
-harness::Options app(std::vector<std::string> args = {});
+using harness::app;
 
 class Decorating {
   public:

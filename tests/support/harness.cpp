@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "app/startup.hpp"
 #include "platform/program.hpp"
 
 namespace harness {
@@ -19,6 +20,14 @@ std::filesystem::path fresh_dir() {
     return p;
 }
 }  // namespace
+
+Options app(std::vector<std::string> args, platform::Device device) {
+    Options o;
+    o.args = std::move(args);
+    o.device = device;
+    o.start = startup::start_game;
+    return o;
+}
 
 void expect_ok(const std::string& result, const char* what) {
     EXPECT_EQ(result, "") << what;

@@ -50,6 +50,9 @@ class Harness {
     std::filesystem::path root_, documents_;
 };
 
+// Options that run the whole game's start-up, with extra command-line options and device facts.
+Options app(std::vector<std::string> args = {}, platform::Device device = {});
+
 // Checks a driver result inside a test.
 void expect_ok(const std::string& result, const char* what);
 
