@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/display.hpp"
+#include "platform/internal/render.hpp"
 #include "platform/program.hpp"
-#include "platform/render.hpp"
 #include "platform/transition.hpp"
 
 extern char** environ;
@@ -54,7 +54,7 @@ bool start_headless(const fs::path& dir) {
     c.headless = true;
     c.documents_dir = (dir / "documents").string();
     c.temporary_dir = (dir / "tmp").string();
-    c.resources_dir = dir.string();
+    // The built resources (the default), whose font map sets the texts in the game's faces.
     c.device.screen_w = 640;
     c.device.screen_h = 960;
     return start_platform(c);

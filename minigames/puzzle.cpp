@@ -97,7 +97,7 @@ State& state() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        platform::runtime().reset_hooks.push_back(reset_module);
+        platform::add_reset_hook(reset_module);
     }
     return s;
 }

@@ -1,32 +1,23 @@
 #include "platform/audio.hpp"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "platform/backend/sdl/sdl_mixer.hpp"
+#include "platform/internal/mixer.hpp"
+#include "platform/internal/pumps.hpp"
 #include "platform/storage.hpp"
 
 namespace platform::audio {
 
 // ---- decoding -------------------------------------------------------------------------------------------
-
-struct SoundData {
-    double length_ms = 0;
-    Mix_Chunk* chunk = nullptr;  // only when a device is open
-    ~SoundData() {
-        if (chunk) Mix_FreeChunk(chunk);
-    }
-};
 
 namespace {
 
@@ -91,7 +82,7 @@ void put_le(std::string& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-// The same samples as a WAV file in memory, which SDL_mixer reads and converts to the device's format.
+// The same samples as a WAV file in memory, which a device mixer reads and converts to its format.
 std::string to_wav(const Pcm& pcm) {
     std::string w = "RIFF";
     put_le(w, static_cast<uint32_t>(36 + pcm.samples.size()), 4);
@@ -169,27 +160,13 @@ Format format_of(const std::string& file) {
     return ends_with(".ogg") ? Format::Ogg : ends_with(".caf") ? Format::Caf : Format::Unknown;
 }
 
-// ---- mixers: the device and the device-less clock --------------------------------------------------------
-
-class Mixer {
-  public:
-    virtual ~Mixer() = default;
-    virtual bool device() const = 0;
-    virtual bool start(int channel, const Sound& sound, int loops) = 0;
-    virtual void halt(int channel) = 0;
-    virtual void fade(int channel, double ms) = 0;
-    virtual void pause(int channel) = 0;
-    virtual void resume(int channel) = 0;
-    virtual void set_volume(int channel, double volume) = 0;
-    virtual void set_master(double volume) = 0;
-    // Channels whose play has ended by itself (its loops done, or a fade run out) since the last call.
-    virtual void collect_finished(std::vector<int>& channels) = 0;
-};
+// ---- the device-less mixer ------------------------------------------------------------------------------
 
 // The channel model on the run's clock: each play lasts its sound's length times its passes.
 class ClockMixer : public Mixer {
   public:
     bool device() const override { return false; }
+    std::unique_ptr<MixerChunk> decode(const std::string&) override { return nullptr; }
     bool start(int channel, const Sound& sound, int loops) override {
         Play& p = plays_[channel];
         p = Play{};
@@ -238,84 +215,6 @@ class ClockMixer : public Mixer {
     std::array<Play, kChannels + 1> plays_{};
 };
 
-// SDL_mixer. Its completion callback runs on the audio thread and only queues the channel with the serial of
-// the play it saw; the loop takes the queue and keeps only ends of the channel's current play.
-class SdlMixer : public Mixer {
-  public:
-    static std::unique_ptr<SdlMixer> open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            log(std::string("no audio device: ") + SDL_GetError());
-            return nullptr;
-        }
-        Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-            log(std::string("no audio device: ") + Mix_GetError());
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return nullptr;
-        }
-        Mix_AllocateChannels(kChannels);
-        for (auto& s : serial_) s = 0;
-        Mix_ChannelFinished(&SdlMixer::on_finished);
-        return std::unique_ptr<SdlMixer>(new SdlMixer);
-    }
-    ~SdlMixer() override {
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        std::lock_guard lock(queue_mutex_);
-        queue_.clear();
-    }
-    bool device() const override { return true; }
-    bool start(int channel, const Sound& sound, int loops) override {
-        serial_[channel]++;
-        if (Mix_PlayChannel(channel - 1, sound.data->chunk, loops) < 0) {
-            log("could not play " + sound.file + ": " + Mix_GetError());
-            return false;
-        }
-        return true;
-    }
-    void halt(int channel) override { Mix_HaltChannel(channel - 1); }
-    void fade(int channel, double ms) override {
-        Mix_FadeOutChannel(channel - 1, std::max(1, static_cast<int>(std::lround(ms))));
-    }
-    void pause(int channel) override { Mix_Pause(channel - 1); }
-    void resume(int channel) override { Mix_Resume(channel - 1); }
-    void set_volume(int channel, double volume) override { Mix_Volume(channel - 1, to_mixer(volume)); }
-    void set_master(double volume) override { Mix_MasterVolume(to_mixer(volume)); }
-    void collect_finished(std::vector<int>& channels) override {
-        std::vector<std::pair<int, uint64_t>> ended;
-        {
-            std::lock_guard lock(queue_mutex_);
-            ended.swap(queue_);
-        }
-        // A queued end belongs to the current play only when its serial matches and the channel is silent:
-        // an end seen just as a new play began carries the new serial but the channel still plays.
-        for (auto [ch, serial] : ended) {
-            if (serial == serial_[ch] && !Mix_Playing(ch - 1) &&
-                std::find(channels.begin(), channels.end(), ch) == channels.end())
-                channels.push_back(ch);
-        }
-    }
-
-  private:
-    SdlMixer() = default;
-    static int to_mixer(double v) {
-        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
-    }
-    static void on_finished(int sdl_channel) {
-        int ch = sdl_channel + 1;
-        if (ch < 1 || ch > kChannels) return;
-        std::lock_guard lock(queue_mutex_);
-        queue_.emplace_back(ch, serial_[ch].load());
-    }
-    static inline std::array<std::atomic<uint64_t>, kChannels + 1> serial_{};
-    static inline std::mutex queue_mutex_;
-    static inline std::vector<std::pair<int, uint64_t>> queue_;
-};
-
 // ---- the channel model --------------------------------------------------------------------------------
 
 struct Channel {
@@ -338,18 +237,10 @@ State& state() {
     return s;
 }
 
-void deliver();
-
 Mixer& mixer() {
     State& st = state();
     if (!st.mixer) {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            add_frame_phase(Phase::Sound, deliver);
-            runtime().reset_hooks.push_back(shutdown);
-        }
-        if (!runtime().config().headless) st.mixer = SdlMixer::open();
+        if (!runtime().config().headless) st.mixer = open_sdl_mixer();
         if (!st.mixer) st.mixer = std::make_unique<ClockMixer>();
         for (int ch = 1; ch <= kChannels; ++ch) st.mixer->set_volume(ch, st.channels[ch].volume);
         st.mixer->set_master(st.master);
@@ -392,7 +283,9 @@ void set_paused(int channel, bool paused) {
     c.paused = paused;
 }
 
-void deliver() {
+}  // namespace
+
+void deliver_completions() {
     State& st = state();
     if (!st.mixer) return;
     std::vector<int> finished;
@@ -402,8 +295,6 @@ void deliver() {
     st.pending.clear();
     for (auto& [fn, completion] : pending) guarded("sound completion", [&] { fn(completion); });
 }
-
-}  // namespace
 
 // ---- loading ----------------------------------------------------------------------------------------------
 
@@ -422,20 +313,15 @@ SoundPtr load_sound(const std::string& file, Dir dir) {
     if (format == Format::Caf) {
         if (auto pcm = read_caf(*bytes)) {
             data->length_ms = pcm->length_ms();
-            std::string wav = with_device ? to_wav(*pcm) : std::string();
-            if (with_device) data->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+            if (with_device) data->chunk = mixer().decode(to_wav(*pcm));
             ok = !with_device || data->chunk;
         }
     } else if (format == Format::Ogg) {
         if (with_device) {
-            // SDL_mixer reads any format it knows; the file must really be Ogg.
-            if (bytes->compare(0, 4, "OggS") == 0)
-                data->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
-            int freq = 0, channels = 0;
-            Uint16 fmt = 0;
-            if (data->chunk && Mix_QuerySpec(&freq, &fmt, &channels)) {
-                double frame_bytes = channels * (SDL_AUDIO_BITSIZE(fmt) / 8.0);
-                data->length_ms = 1000.0 * data->chunk->alen / (frame_bytes * freq);
+            // The device's mixer reads any format it knows; the file must really be Ogg.
+            if (bytes->compare(0, 4, "OggS") == 0) data->chunk = mixer().decode(*bytes);
+            if (data->chunk) {
+                data->length_ms = data->chunk->length_ms;
                 ok = true;
             }
         } else if (auto length = ogg_length_ms(*bytes)) {

@@ -23,7 +23,7 @@ namespace platform::audio {
 
 inline constexpr int kChannels = 32;
 
-struct SoundData;  // decoded samples or the mixer's chunk; private to the audio module
+struct SoundData;  // its length and the device mixer's chunk (platform/internal/mixer.hpp)
 
 struct Sound {
     std::string file;      // the name as loaded

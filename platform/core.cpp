@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/internal/pumps.hpp"
+
 namespace platform {
 
 // ---- device facts ---------------------------------------------------------------------------------------
@@ -196,6 +198,8 @@ TimerState& timer_state() {
     return s;
 }
 
+}  // namespace
+
 void fire_due_timers() {
     auto& st = timer_state();
     double now = runtime().now_ms();
@@ -225,8 +229,6 @@ void fire_due_timers() {
     }
     std::erase_if(st.timers, [](auto& t) { return t->done; });
 }
-
-}  // namespace
 
 void TimerHandle::cancel() const {
     if (auto r = record_.lock()) r->done = true;
@@ -443,7 +445,11 @@ Runtime& Runtime::get() {
 }
 
 void add_frame_phase(Phase phase, std::function<void()> fn) {
-    runtime().phases[static_cast<int>(phase)].push_back(std::move(fn));
+    runtime().added_.phases[static_cast<int>(phase)].push_back(std::move(fn));
+}
+
+void add_reset_hook(std::function<void()> fn) {
+    runtime().added_.reset_hooks.push_back(std::move(fn));
 }
 
 void Runtime::start(const Config& config) {
@@ -458,11 +464,8 @@ void Runtime::start(const Config& config) {
     epoch_start_ = config.device.epoch ? *config.device.epoch : static_cast<int64_t>(std::time(nullptr));
     if (config.seed) random().seed(*config.seed);
     trace().open(config.trace_file);
-    static bool timers_registered = false;
-    if (!timers_registered) {
-        timers_registered = true;
-        add_frame_phase(Phase::Timers, fire_due_timers);
-    }
+    // Replaced, not added to: a start after a reset (or another start) lists every pump once.
+    own_ = platform_pumps();
 }
 
 double Runtime::now_ms() const {
@@ -485,9 +488,10 @@ void Runtime::run_frame() {
             Json ev = {{"name", kEnterFrameEvent}, {"time", now_ms()}, {"dt", frame_ms}};
             dispatch(ev);
         }
-        // Copy: a phase may register another (modules start lazily).
-        auto fns = phases[p];
-        for (auto& fn : fns) guarded("frame", fn);
+        for (FrameWork* work : {&own_, &added_}) {
+            auto fns = work->phases[p];  // a copy: a pump may add another
+            for (auto& fn : fns) guarded("frame", fn);
+        }
     }
 }
 
@@ -506,7 +510,8 @@ void Runtime::request_quit(int status) {
 }
 
 void Runtime::reset() {
-    for (auto& hook : reset_hooks) hook();
+    for (FrameWork* work : {&own_, &added_})
+        for (auto& hook : work->reset_hooks) hook();
     cancel_all_timers();
     event_state().listeners.clear();
     event_state().error_listeners.clear();

@@ -170,9 +170,19 @@ void report_error(const std::string& message, const std::string& where);
 
 // ---- the loop ---------------------------------------------------------------------------------------------
 
-// The order of work inside one frame. Modules register their pump for a phase once.
+// The order of work inside one frame.
 enum class Phase { Input, System, EnterFrame, Timers, Tweens, Http, Sound, Draw, Count };
+
+// What the loop runs in each phase of a frame, and what a reset runs, in order.
+struct FrameWork {
+    std::vector<std::function<void()>> phases[static_cast<int>(Phase::Count)];
+    std::vector<std::function<void()>> reset_hooks;
+};
+
+// Work of others than the platform (whose own pumps are listed at start): each runs after the platform's own
+// in its phase or reset, and stays for the process, so add it once.
 void add_frame_phase(Phase phase, std::function<void()> fn);
+void add_reset_hook(std::function<void()> fn);
 
 // What a backend supplies: events in, pictures out.
 class Backend {
@@ -214,10 +224,12 @@ class Runtime {
     // Tear everything down (tests start a fresh runtime each time).
     void reset();
 
-    std::vector<std::function<void()>> phases[static_cast<int>(Phase::Count)];
-    std::vector<std::function<void()>> reset_hooks;  // modules clear their state here
-
   private:
+    friend void add_frame_phase(Phase phase, std::function<void()> fn);
+    friend void add_reset_hook(std::function<void()> fn);
+
+    FrameWork own_;    // the platform's own pumps and resets, listed afresh by each start
+    FrameWork added_;  // added through add_frame_phase and add_reset_hook
     Config config_;
     std::unique_ptr<Backend> backend_;
     bool quit_ = false;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/render.hpp"
+#include "platform/internal/render.hpp"
 
 namespace platform {
 
@@ -612,11 +612,6 @@ SpritePtr newSprite(const GroupPtr& parent, const SheetPtr& sheet, std::vector<S
     sp->placeholder = !sheet || !sheet->ok || sheet->frames.empty();
     if (!sp->sequences.empty()) sp->setSequence(sp->sequences.front().name);
     state().sprites.push_back(sp);
-    static bool animating = false;
-    if (!animating) {
-        animating = true;
-        add_frame_phase(Phase::Tweens, [] { update(now_ms()); });
-    }
     if (sheet && !sheet->frames.empty()) {
         const Frame& f = sheet->frames[std::clamp(sp->frame, 1, static_cast<int>(sheet->frames.size())) - 1];
         sp->set_size(f.width, f.height);

@@ -28,7 +28,6 @@ void hook_once() {
         for (auto& [id, f] : state().focus)
             if (f.lock().get() == o) f.reset();
     });
-    runtime().reset_hooks.push_back(reset);
 }
 
 bool takes_touches(const DisplayObject& o) {

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/driver.hpp"
+#include "platform/internal/pumps.hpp"
 
 namespace platform::network {
 
@@ -254,34 +254,7 @@ void deliver(std::unique_ptr<Transfer> t) {
     if (listener) guarded("http", [&] { listener(response); });
 }
 
-void pump() {
-    collect();
-    State& st = state();
-    std::vector<uint64_t> ready;
-    ready.swap(st.finished);
-    for (uint64_t id : ready) {
-        // A listener earlier in this frame may have cancelled it.
-        auto it = st.transfers.find(id);
-        if (it == st.transfers.end()) continue;
-        std::unique_ptr<Transfer> t = std::move(it->second);
-        st.transfers.erase(it);
-        deliver(std::move(t));
-    }
-}
-
-void ensure_registered() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    add_frame_phase(Phase::Http, pump);
-    runtime().reset_hooks.push_back(reset);
-    driver::hooks().before_time_moves = [] {
-        if (runtime().virtual_clock()) wait_for_answers(state().settings.headless_answer_guard_ms);
-    };
-}
-
 Handle start(std::unique_ptr<Transfer> t, const RequestParams& params) {
-    ensure_registered();
     State& st = state();
     t->id = st.next_id++;
     Json line = {{"url", t->response.url}, {"id", t->id}};
@@ -315,8 +288,22 @@ double wall_ms() {
 
 }  // namespace
 
+void pump() {
+    collect();
+    State& st = state();
+    std::vector<uint64_t> ready;
+    ready.swap(st.finished);
+    for (uint64_t id : ready) {
+        // A listener earlier in this frame may have cancelled it.
+        auto it = st.transfers.find(id);
+        if (it == st.transfers.end()) continue;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        st.transfers.erase(it);
+        deliver(std::move(t));
+    }
+}
+
 Settings& settings() {
-    ensure_registered();
     return state().settings;
 }
 
@@ -383,6 +370,25 @@ bool wait_for_answers(double wall_ms_guard) {
         if (left <= 0) return false;
         curl_multi_poll(st.multi, nullptr, 0, static_cast<int>(std::clamp(left, 1.0, 100.0)), nullptr);
     }
+}
+
+std::string url_encode(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        // Plain ASCII ranges: the locale must not widen what stays unencoded.
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        }
+    }
+    return out;
 }
 
 void cancel_all() {

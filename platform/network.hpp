@@ -94,6 +94,10 @@ int pending();
 // before it moves virtual time on, so answers from loopback servers arrive at a fixed frame.
 bool wait_for_answers(double wall_ms_guard);
 
+// A query value percent-encoded for a URL (RFC 3986): letters, digits and "-._~" stay, every other byte
+// becomes %XX in upper-case hex ("a b&c" -> "a%20b%26c").
+std::string url_encode(const std::string& text);
+
 // Cancels every request; no listener runs.
 void cancel_all();
 // Cancels everything and restores the default settings (a reset hook of the runtime, for tests).

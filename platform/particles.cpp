@@ -273,11 +273,6 @@ void ParticleLibrary::DeleteEmitter(const std::string& name) {
 }
 
 void ParticleLibrary::StartAutoUpdate() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        add_frame_phase(Phase::Tweens, [] { particles().frame(); });
-    }
     if (!auto_update_) last_update_ms_ = runtime().now_ms();
     auto_update_ = true;
 }
@@ -314,11 +309,6 @@ int ParticleLibrary::CountParticles() const {
 
 ParticleLibrary& particles() {
     static ParticleLibrary library;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        runtime().reset_hooks.push_back([] { library.CleanUp(); });
-    }
     return library;
 }
 

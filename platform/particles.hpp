@@ -149,9 +149,10 @@ class ParticleLibrary {
     // Deletes every emitter and type and stops the automatic updates.
     void CleanUp();
     int CountParticles() const;
+    // The loop's pump: moves everything on by the time since the last frame while auto-updating.
+    void frame();
 
   private:
-    void frame();
     std::map<std::string, std::shared_ptr<const ParticleType>> types_;
     std::map<std::string, EmitterPtr> emitters_;
     bool auto_update_ = false;

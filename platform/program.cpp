@@ -8,9 +8,10 @@
 #include "platform/backend/sdl/window_backend.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
-#include "platform/driver.hpp"
 #include "platform/input.hpp"
-#include "platform/native.hpp"
+#include "platform/internal/driver.hpp"
+#include "platform/native_alerts.hpp"
+#include "platform/network.hpp"
 #include "platform/transition.hpp"
 
 namespace platform {
@@ -131,6 +132,11 @@ bool start_platform(const Config& given) {
     }
     driver::hooks().answer_alert = [](int index) { return native::answer_alert(index); };
     driver::hooks().cancel_alert = [] { return native::cancel_alert(); };
+    // A scripted or harness wait first lets the loopback answers in flight arrive, at a fixed frame.
+    driver::hooks().before_time_moves = [] {
+        if (runtime().virtual_clock())
+            network::wait_for_answers(network::settings().headless_answer_guard_ms);
+    };
     runtime().set_backend(std::move(backend));
     composer::root();  // scenes lie below everything made after them
     dispatch({{"name", kSystemEvent}, {"type", "applicationStart"}});

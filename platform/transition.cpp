@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/internal/pumps.hpp"
+
 namespace platform::transition {
 
 // ---- easing ---------------------------------------------------------------------------------------------
@@ -130,6 +132,29 @@ bool step(TweenRecord& t, DisplayObject& obj, double now, uint64_t frame) {
     return p >= 1 - 1e-9 && frame > t.made_in_frame;
 }
 
+Handle start(const ObjectPtr& target, Params params, bool reverse) {
+    // A removed object's tweens end with it.
+    static bool watching_removals = false;
+    if (!watching_removals) {
+        watching_removals = true;
+        display::add_remove_hook([](DisplayObject* o) { cancel(o); });
+    }
+    if (!target) return {};
+    auto t = std::make_shared<TweenRecord>();
+    t->target = target;
+    t->raw = target.get();
+    t->params = std::move(params);
+    t->reverse = reverse;
+    t->begin = runtime().now_ms() + std::max(0.0, t->params.delay);
+    t->made_in_frame = runtime().frame_count();
+    // Without a delay the start values are taken now, so a later change in the same event is tweened from.
+    if (t->params.delay <= 0) begin(*t, *target);
+    tweens().push_back(t);
+    return Handle(t);
+}
+
+}  // namespace
+
 void pump() {
     double now = runtime().now_ms();
     uint64_t frame = runtime().frame_count();
@@ -150,30 +175,6 @@ void pump() {
     }
     std::erase_if(tweens(), [](auto& t) { return t->done; });
 }
-
-Handle start(const ObjectPtr& target, Params params, bool reverse) {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        add_frame_phase(Phase::Tweens, pump);
-        display::add_remove_hook([](DisplayObject* o) { cancel(o); });
-        runtime().reset_hooks.push_back(cancel_all);
-    }
-    if (!target) return {};
-    auto t = std::make_shared<TweenRecord>();
-    t->target = target;
-    t->raw = target.get();
-    t->params = std::move(params);
-    t->reverse = reverse;
-    t->begin = runtime().now_ms() + std::max(0.0, t->params.delay);
-    t->made_in_frame = runtime().frame_count();
-    // Without a delay the start values are taken now, so a later change in the same event is tweened from.
-    if (t->params.delay <= 0) begin(*t, *target);
-    tweens().push_back(t);
-    return Handle(t);
-}
-
-}  // namespace
 
 Handle to(const ObjectPtr& target, Params params) {
     return start(target, std::move(params), false);

@@ -15,7 +15,7 @@ template <class State>
 State& module_state() {
     static State s;
     static bool hooked = [] {
-        platform::runtime().reset_hooks.push_back([] { s = State{}; });
+        platform::add_reset_hook([] { s = State{}; });
         return true;
     }();
     (void)hooked;

@@ -10,7 +10,7 @@
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
-#include "platform/native.hpp"
+#include "platform/native_device.hpp"
 #include "platform/program.hpp"
 #include "platform/storage.hpp"
 #include "support/harness.hpp"

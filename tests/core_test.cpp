@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/native_alerts.hpp"
+
 using namespace platform;
 
 namespace {
@@ -45,6 +47,59 @@ TEST_F(CoreTest, FrameRunsItsPhasesInOrder) {
     sink = nullptr;
     EXPECT_EQ(order, (std::vector<std::string>{"input", "system", "enterFrame", "timer", "tweens", "http",
                                                "sound", "draw"}));
+}
+
+// Counts what the loop asks of a backend.
+class CountingBackend : public Backend {
+  public:
+    explicit CountingBackend(int& presents) : presents_(presents) {}
+    bool headless() const override { return true; }
+    void poll() override {}
+    void present() override { presents_++; }
+    bool save_png(const std::string&) override { return false; }
+
+  private:
+    int& presents_;
+};
+
+TEST_F(CoreTest, EachStartListsThePlatformsPumpsOnceHoweverManyRunsCameBefore) {
+    Config c;
+    c.headless = true;
+    for (int run = 0; run < 3; ++run) {
+        runtime().reset();
+        runtime().start(c);
+        if (run == 1) runtime().start(c);  // a second start without a reset lists them afresh too
+        int presents = 0;
+        runtime().set_backend(std::make_unique<CountingBackend>(presents));
+        runtime().run_frame();
+        runtime().run_frame();
+        EXPECT_EQ(presents, 2) << "run " << run;
+        runtime().set_backend(nullptr);
+    }
+}
+
+TEST_F(CoreTest, AnAddedResetHookRunsAtEveryResetAfterThePlatformsOwn) {
+    // Added once for the whole process, as callers do; `seen` points at this test's list.
+    static std::vector<bool>* seen = nullptr;
+    static bool added = false;
+    if (!added) {
+        added = true;
+        add_reset_hook([] {
+            if (seen) seen->push_back(native::alert_open());
+        });
+    }
+    std::vector<bool> alert_open_at_hook;
+    seen = &alert_open_at_hook;
+    Config c;
+    c.headless = true;
+    for (int run = 0; run < 2; ++run) {
+        native::show_alert("Title", "Message", {"OK"}, {});
+        runtime().reset();
+        runtime().start(c);
+    }
+    seen = nullptr;
+    // Run at both resets, each time after the platform's own had closed the alert.
+    EXPECT_EQ(alert_open_at_hook, (std::vector<bool>{false, false}));
 }
 
 TEST_F(CoreTest, ZeroTimerFiresInTheNextFrameNeverInsideTheCall) {

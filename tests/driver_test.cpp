@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display.hpp"
-#include "platform/native.hpp"
+#include "platform/native_alerts.hpp"
 #include "support/harness.hpp"
 
 using namespace platform;

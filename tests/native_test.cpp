@@ -1,13 +1,15 @@
 // Alerts answered and cancelled, outside links, the permission stand-in, device facts, the analytics
 // stand-ins and the host of native components.
-#include "platform/native.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "platform/display.hpp"
 #include "platform/input.hpp"
+#include "platform/native_alerts.hpp"
+#include "platform/native_analytics.hpp"
+#include "platform/native_components.hpp"
+#include "platform/native_device.hpp"
 #include "support/service_fixture.hpp"
 
 namespace native = platform::native;

@@ -1,4 +1,5 @@
-// HTTP through the loop against loopback servers: answers, transport errors, cancel, downloads and TLS.
+// HTTP through the loop against loopback servers: answers, transport errors, cancel, downloads and TLS; and
+// the percent-encoding of query values.
 #include "platform/network.hpp"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,24 @@ TEST_F(NetworkTest, TlsAcceptsOnlyAServerTheTrustedAuthoritySignedForThatName) {
     }
     // Only the two trusted handshakes reached the point of asking.
     EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(UrlEncode, KeepsOnlyUnreservedCharactersAndEncodesEveryOtherByteInUpperCaseHex) {
+    struct Case {
+        std::string text, encoded;
+    } cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"a+b=c&d", "a%2Bb%3Dc%26d"},
+        {"https://x.example/?q=1#f", "https%3A%2F%2Fx.example%2F%3Fq%3D1%23f"},
+        {"100%", "100%25"},
+        {"\"'<>", "%22%27%3C%3E"},
+        {"caf\xc3\xa9", "caf%C3%A9"},  // UTF-8 bytes one by one
+        {std::string("a\0b", 3), "a%00b"},
+        {"\x7f\xff", "%7F%FF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(network::url_encode(c.text), c.encoded) << c.text;
 }
 
 }  // namespace

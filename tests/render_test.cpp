@@ -178,6 +178,30 @@ TEST(Render, MissingImageDrawsAPlaceholderOfTheAskedSizeAndLogsOneLine) {
     EXPECT_EQ(lines, 1);
 }
 
+TEST(Render, AFontNameTheMapDoesNotHoldIsSetInTheFallbackFaceWithOneWarning) {
+    harness::Harness h;
+    auto text_in = [](const std::string& font) {
+        display::TextOptions o;
+        o.text = "Cookies for everyone";
+        o.font = font;
+        o.fontSize = 20;
+        return display::newText(nullptr, o);
+    };
+    auto system = text_in(kSystemFont);
+    auto unmapped = text_in("NoSuchFace");
+    auto again = text_in("NoSuchFace");
+    auto other = text_in("Helvetica");
+    EXPECT_GT(system->width(), 0);
+    EXPECT_DOUBLE_EQ(unmapped->width(), system->width());
+    EXPECT_DOUBLE_EQ(unmapped->height(), system->height());
+    EXPECT_DOUBLE_EQ(again->width(), system->width());
+    EXPECT_NE(other->width(), system->width()) << "a mapped name keeps its own face";
+    int warnings = 0;
+    for (const std::string& line : h.logs())
+        warnings += line.rfind("WARNING: no font is named \"NoSuchFace\"", 0) == 0;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST(Render, CaptureWritesAJpegOfTheObjectsBoundsAsItLooksNow) {
     struct Case {
         double rotation;

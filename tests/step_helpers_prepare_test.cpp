@@ -7,8 +7,8 @@
 
 #include "app/startup.hpp"
 #include "platform/composer.hpp"
-#include "platform/driver.hpp"
 #include "platform/input.hpp"
+#include "platform/internal/driver.hpp"
 #include "platform/storage.hpp"
 #include "step_helpers/step2.hpp"
 #include "step_helpers/step3.hpp"

@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "app/settings.hpp"
-#include "platform/native.hpp"
+#include "platform/native_alerts.hpp"
 #include "support/harness.hpp"
 #include "toolkit/parental_gate.hpp"
 

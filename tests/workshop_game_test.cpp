@@ -3,7 +3,7 @@
 #include "app/sound_bank.hpp"
 #include "app/startup.hpp"
 #include "platform/composer.hpp"
-#include "platform/driver.hpp"
+#include "platform/internal/driver.hpp"
 #include "support/harness.hpp"
 #include "toolkit/ui_effects.hpp"
 #include "workshop/game.hpp"

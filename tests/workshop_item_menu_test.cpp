@@ -2,7 +2,7 @@
 
 #include "app/startup.hpp"
 #include "platform/composer.hpp"
-#include "platform/driver.hpp"
+#include "platform/internal/driver.hpp"
 #include "support/harness.hpp"
 #include "workshop/game.hpp"
 #include "workshop/item_menu.hpp"

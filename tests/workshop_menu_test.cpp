@@ -7,7 +7,7 @@
 #include "app/startup.hpp"
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
-#include "platform/driver.hpp"
+#include "platform/internal/driver.hpp"
 #include "platform/storage.hpp"
 #include "support/harness.hpp"
 #include "workshop/menu.hpp"

@@ -22,7 +22,7 @@ std::map<const platform::DisplayObject*, Slots>& slots() {
     if (!hooked) {
         hooked = true;
         platform::display::add_remove_hook([](platform::DisplayObject* o) { s.erase(o); });
-        platform::runtime().reset_hooks.push_back([] { s.clear(); });
+        platform::add_reset_hook([] { s.clear(); });
     }
     return s;
 }

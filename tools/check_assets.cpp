@@ -229,7 +229,8 @@ TEST(Masks, OutlineMasksAreWhiteShapesWithoutHolesOnBlack) {
             for (int y = 0; y < img.h(); ++y) {
                 for (int x = 0; x < img.w(); ++x) {
                     const uint32_t p = img.at(x, y), v = p & 255;
-                    ASSERT_EQ(p >> 8, 0xff0000u | v << 8 | v) << e.file << " is not opaque grey at " << x << "," << y;
+                    ASSERT_EQ(p >> 8, 0xff0000u | v << 8 | v)
+                        << e.file << " is not opaque grey at " << x << "," << y;
                     const bool in = x >= win.x * scale && x < (win.x + win.w) * scale && y >= win.y * scale &&
                                     y < (win.y + win.h) * scale;
                     if (!in) {
@@ -306,7 +307,8 @@ TEST(Catalogue, CutterMaskCookieAndShadowShareOneOutline) {
         const auto listed = std::find_if(list().images.begin(), list().images.end(),
                                          [&](const assets::ImageEntry& e) { return e.file == mask_file; });
         ASSERT_NE(listed, list().images.end()) << mask_file;
-        const int dy = static_cast<int>(std::lround(2 * (listed->window.y + listed->window.h / 2.0) - listed->h));
+        const int dy =
+            static_cast<int>(std::lround(2 * (listed->window.y + listed->window.h / 2.0) - listed->h));
         auto shows = [&](int x, int y) {  // mask pixel, in the mask's own coordinates but for that offset
             y += dy;
             return x >= 0 && y >= 0 && x < mask.w() && y < mask.h() && (mask.at(x, y) & 255) >= 128;
@@ -334,7 +336,9 @@ TEST(Catalogue, CutterMaskCookieAndShadowShareOneOutline) {
             for (int x = 0; x < rim.w(); ++x) {
                 const bool in = shows(x + rx, y + ry);
                 if (rim.alpha(x, y) >= 128) ++rim_pixels, rim_inside += in;
-                if (in) ++shape, covered += shadow.alpha(x + (shadow.w() - rim.w()) / 2, y + (shadow.h() - rim.h()) / 2) > 0;
+                if (in)
+                    ++shape, covered +=
+                             shadow.alpha(x + (shadow.w() - rim.w()) / 2, y + (shadow.h() - rim.h()) / 2) > 0;
             }
         }
         EXPECT_GT(rim_pixels, 0) << "cutter " << m;
@@ -355,7 +359,8 @@ TEST(Catalogue, DoughsGlazesAndDecorationColoursDiffer) {
         }
         for (size_t i = 0; i < files.size(); ++i) {
             for (size_t j = i + 1; j < files.size(); ++j) {
-                EXPECT_GT(distance(colours[i], colours[j]), at_least) << files[i] << " looks like " << files[j];
+                EXPECT_GT(distance(colours[i], colours[j]), at_least)
+                    << files[i] << " looks like " << files[j];
             }
         }
     };
@@ -365,7 +370,8 @@ TEST(Catalogue, DoughsGlazesAndDecorationColoursDiffer) {
     all_differ(balls, 40);
     // The plain glazes of one cutter, and the items of each sprinkle category.
     std::vector<std::string> glazes;
-    for (int p : items::listed_items(c.step6, c.step6.at(1).name, 1)) glazes.push_back(c.step6.at(p).model_file_name);
+    for (int p : items::listed_items(c.step6, c.step6.at(1).name, 1))
+        glazes.push_back(c.step6.at(p).model_file_name);
     ASSERT_GE(glazes.size(), 4u);
     all_differ(glazes, 40);
     for (int s : items::selectors(c.step7)) {
@@ -446,6 +452,14 @@ TEST(Fonts, EveryNamedFaceIsMappedToACopiedTrueTypeFile) {
     }
     EXPECT_TRUE(map["fredoka"]["bitmap"].get<bool>());
     EXPECT_TRUE(map["open_sans_regular_64"]["bitmap"].get<bool>());
+}
+
+TEST(Fonts, TheSystemFontIsTheOneFallbackForUnmappedNames) {
+    const auto map = nlohmann::json::parse(read_file(kRoot / "fonts/fonts.json"));
+    std::vector<std::string> fallbacks;
+    for (const auto& [name, entry] : map.items())
+        if (entry.value("fallback", false)) fallbacks.push_back(name);
+    EXPECT_EQ(fallbacks, std::vector<std::string>{"native.systemFont"});
 }
 
 // ---- Default game lists ----------------------------------------------------------------------------

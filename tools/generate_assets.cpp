@@ -69,7 +69,8 @@ void write_text(const fs::path& file, const std::string& text) {
 }
 
 // libpng reports a failure by a jump back to here.
-bool write_rows(png_structp png, png_infop info, FILE* f, int w, int h, const std::vector<unsigned char>& rgba) {
+bool write_rows(png_structp png, png_infop info, FILE* f, int w, int h,
+                const std::vector<unsigned char>& rgba) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, f);
     png_set_compression_level(png, 3);
@@ -188,6 +189,9 @@ void write_game_lists(const fs::path& root, const assets::GameLists& lists) {
     }
 }
 
+// The face the platform draws a name with when no entry maps it; fonts.json marks it "fallback".
+constexpr const char* kFallbackFont = "native.systemFont";
+
 void write_fonts(const fs::path& root, const std::vector<assets::FontEntry>& fonts) {
     const fs::path dir = root / "fonts";
     fs::create_directories(dir);
@@ -195,7 +199,10 @@ void write_fonts(const fs::path& root, const std::vector<assets::FontEntry>& fon
     for (const auto& f : fonts) {
         fs::copy_file(f.source, dir / f.file, fs::copy_options::overwrite_existing);
         map[f.name] = {{"file", f.file}, {"bitmap", f.bitmap}};
+        if (f.name == kFallbackFont) map[f.name]["fallback"] = true;
     }
+    if (!map.contains(kFallbackFont))
+        throw std::runtime_error(std::string("the font list has no ") + kFallbackFont + " for the fallback");
     write_text(dir / "fonts.json", map.dump(2) + "\n");
 }
 
@@ -293,11 +300,12 @@ void check_same_names(const char* what, const Listed& listed, const Recipes& rec
 
 // One image's line in the asset list.
 std::string list_line(const assets::ImageEntry& e) {
-    std::string line = "{\"file\": \"" + e.file + "\", \"size\": [" + std::to_string(e.w) + ", " + std::to_string(e.h) + "]";
+    std::string line =
+        "{\"file\": \"" + e.file + "\", \"size\": [" + std::to_string(e.w) + ", " + std::to_string(e.h) + "]";
     if (e.kind == assets::ImageKind::mask) {
         const auto& r = e.window;
-        line += ", \"kind\": \"mask\", \"window\": [" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
-                std::to_string(r.w) + ", " + std::to_string(r.h) + "]";
+        line += ", \"kind\": \"mask\", \"window\": [" + std::to_string(r.x) + ", " + std::to_string(r.y) +
+                ", " + std::to_string(r.w) + ", " + std::to_string(r.h) + "]";
         if (e.outline) line += ", \"outline\": true";
     }
     return line + "}";
@@ -313,8 +321,10 @@ void check_catalogue_entries(const std::vector<assets::ImageEntry>& listed) {
         if (it == lines.end() || it->second != list_line(e)) wrong += "\n  " + list_line(e);
     }
     if (!wrong.empty())
-        throw std::runtime_error("the asset list lacks or differs from these catalogue images (the lines of "
-                                 "--catalogue-entries):" + wrong);
+        throw std::runtime_error(
+            "the asset list lacks or differs from these catalogue images (the lines of "
+            "--catalogue-entries):" +
+            wrong);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core.hpp"
-#include "platform/driver.hpp"
+#include "platform/internal/driver.hpp"
 
 namespace harness {
 

@@ -1,7 +1,7 @@
 #include "platform/backend/headless/headless_backend.hpp"
 
 #include "platform/display.hpp"
-#include "platform/render.hpp"
+#include "platform/internal/render.hpp"
 
 namespace platform {
 

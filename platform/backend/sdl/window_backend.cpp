@@ -4,7 +4,7 @@
 
 #include "platform/display.hpp"
 #include "platform/input.hpp"
-#include "platform/render.hpp"
+#include "platform/internal/render.hpp"
 
 namespace platform {
 
@@ -103,13 +103,6 @@ std::unique_ptr<Backend> make_window_backend(const Config& config) {
         return nullptr;
     }
     relayout();
-    static bool draw_phase_added = false;
-    if (!draw_phase_added) {
-        draw_phase_added = true;
-        add_frame_phase(Phase::Draw, [] {
-            if (Backend* b = runtime().backend()) b->present();
-        });
-    }
     return std::make_unique<WindowBackend>(!config.keep_video_loaded);
 }
 

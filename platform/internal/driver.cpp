@@ -1,4 +1,4 @@
-#include "platform/driver.hpp"
+#include "platform/internal/driver.hpp"
 
 #include <cmath>
 #include <fstream>

@@ -1,5 +1,5 @@
 // The analytics services' stand-ins: each call is recorded with its exact arguments and goes nowhere.
-#include "platform/native.hpp"
+#include "platform/native_analytics.hpp"
 
 namespace platform::analytics {
 

@@ -1,5 +1,6 @@
-// The renderer behind the display: textures, text rasterising, drawing the tree through SDL's OpenGL
-// renderer, render targets for masks and snapshots, and saving pictures. Only platform code includes this.
+// The renderer behind the display: textures, text rasterising, drawing the tree, render targets for masks and
+// snapshots, and saving pictures. Only platform code includes this; the SDL backend implements it
+// (platform/backend/sdl/: the window in sdl_window, textures and text in sdl_textures, drawing in sdl_draw).
 #pragma once
 
 #include <string>
@@ -36,5 +37,7 @@ bool capture_jpeg(const DisplayObject& object, const std::string& full_path);
 void refresh_snapshot(Snapshot& snapshot);
 void forget_snapshot(uint64_t texture_id);
 void clear_cache();
+// The cache and the fonts: a reset frees them even when no window was ever opened.
+void release_all();
 
 }  // namespace platform::render

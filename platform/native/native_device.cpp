@@ -1,9 +1,10 @@
 // Device facts: the run's device (--device), the screen, the app's own facts and the graphics device.
+#include "platform/native_device.hpp"
+
 #include <array>
 
 #include "platform/crypto.hpp"
 #include "platform/display.hpp"
-#include "platform/native.hpp"
 
 namespace platform::native {
 

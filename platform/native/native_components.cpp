@@ -1,8 +1,10 @@
 // The host of optional native components: present or absent per run, each offering a set of operations.
+#include "platform/native_components.hpp"
+
 #include <algorithm>
 #include <map>
 
-#include "platform/native.hpp"
+#include "platform/internal/pumps.hpp"
 
 namespace platform::native {
 
@@ -13,15 +15,14 @@ constexpr const char* kNamePrefixes[] = {"zorbil.lib_ads.", "zorbil."};
 
 std::map<std::string, ComponentHandle>& components() {
     static std::map<std::string, ComponentHandle> registry;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        runtime().reset_hooks.push_back([] { registry.clear(); });
-    }
     return registry;
 }
 
 }  // namespace
+
+void reset_components() {
+    components().clear();
+}
 
 bool Component::offers(const std::string& op) const {
     return find(op) != nullptr;

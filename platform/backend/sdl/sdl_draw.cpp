@@ -1,48 +1,27 @@
-// The renderer: SDL's OpenGL renderer (Mesa's software rasterizer under the offscreen driver when headless).
-// Every texture holds premultiplied colour, so images, text, render targets and shapes share one set of
-// blend modes and render targets composite back without multiplying alpha twice.
-#include "platform/render.hpp"
+// Drawing through SDL's OpenGL renderer (Mesa's software rasterizer under the offscreen driver when
+// headless). Every texture holds premultiplied colour, so images, text, render targets and shapes share one
+// set of blend modes and render targets composite back without multiplying alpha twice.
+#include "platform/backend/sdl/sdl_draw.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/native.hpp"
+#include "platform/backend/sdl/sdl_textures.hpp"
+#include "platform/backend/sdl/sdl_window.hpp"
+#include "platform/internal/render.hpp"
 
-namespace platform::render {
+namespace platform::sdl {
 
 namespace {
-
-struct ImageEntry {
-    ImageInfo info;
-    SDL_Surface* surface = nullptr;  // decoded and premultiplied, until a texture takes its place
-    SDL_Texture* texture = nullptr;
-};
-
-struct TextEntry {
-    SDL_Surface* surface = nullptr;
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;  // pixels
-    uint64_t last_used = 0;
-};
-
-struct SnapshotTexture {
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-};
 
 // Where drawing goes: the window (texture null) or a render target, with its clip in target pixels.
 struct Target {
@@ -52,121 +31,18 @@ struct Target {
 };
 
 struct State {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    bool video_started = false;
-    bool ttf_started = false;
-    std::unordered_map<std::string, ImageEntry> images;
-    std::unordered_map<std::string, ImageEntry> masks;  // luminance turned into alpha
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    std::map<std::string, std::string> font_files;  // font name -> file
-    std::unordered_map<std::string, TextEntry> texts;
-    std::unordered_map<uint64_t, SnapshotTexture> snapshots;
-    uint64_t next_snapshot = 1;
     std::vector<std::pair<SDL_Texture*, SDL_Texture*>> scratch;  // (content, mask) per mask nesting depth
     int mask_depth = 0;
-    std::set<std::string> failed_logged;
     Target target;
-    uint64_t frames = 0;
 };
-
-void release_all();
 
 State& state() {
     static State s;
-    // Images and text can be loaded without a window; a reset must still free what they hold.
-    static bool hooked = [] {
-        runtime().reset_hooks.push_back(release_all);
-        return true;
-    }();
-    (void)hooked;
     return s;
-}
-
-SDL_Renderer* renderer() {
-    return state().renderer;
 }
 
 double ppu() {
     return display::metrics().pixelsPerUnit;
-}
-
-void log_once(const std::string& key, const std::string& line) {
-    if (state().failed_logged.insert(key).second) log(line);
-}
-
-// ---- surfaces
-// ----------------------------------------------------------------------------------------------
-
-SDL_Surface* to_rgba(SDL_Surface* s) {
-    SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    return out;
-}
-
-template <class Fn>
-void for_each_pixel(SDL_Surface* s, Fn fn) {
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) fn(row + 4 * x);
-    }
-    SDL_UnlockSurface(s);
-}
-
-void premultiply(SDL_Surface* s) {
-    for_each_pixel(s, [](uint8_t* p) {
-        for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * p[3] + 127) / 255);
-    });
-}
-
-// A mask shows where its image is light: the luminance (times the image's own alpha) becomes the alpha.
-void luminance_to_alpha(SDL_Surface* s) {
-    for_each_pixel(s, [](uint8_t* p) {
-        double lum = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) * p[3] / 255.0;
-        p[0] = p[1] = p[2] = p[3] = static_cast<uint8_t>(std::lround(lum));
-    });
-}
-
-ImageEntry decode(const std::string& path, bool as_mask) {
-    ImageEntry e;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return e;
-    e.surface = to_rgba(raw);
-    if (!e.surface) return e;
-    if (as_mask)
-        luminance_to_alpha(e.surface);
-    else
-        premultiply(e.surface);
-    e.info = {e.surface->w, e.surface->h, true};
-    return e;
-}
-
-ImageEntry& entry(std::unordered_map<std::string, ImageEntry>& cache, const std::string& path, bool as_mask) {
-    auto it = cache.find(path);
-    if (it == cache.end()) it = cache.emplace(path, decode(path, as_mask)).first;
-    return it->second;
-}
-
-SDL_Texture* texture_from(SDL_Surface* s) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer(), s);
-    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
-}
-
-SDL_Texture* cached_texture(ImageEntry& e) {
-    if (!e.texture && e.surface && renderer()) {
-        e.texture = texture_from(e.surface);
-        SDL_FreeSurface(e.surface);
-        e.surface = nullptr;
-    }
-    return e.texture;
-}
-
-void free_entry(ImageEntry& e) {
-    if (e.surface) SDL_FreeSurface(e.surface);
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    e = {};
 }
 
 // Writes through a temporary name in the same directory, so a crash never leaves half a file.
@@ -180,165 +56,6 @@ bool save_whole(const std::string& path, const std::function<int(const char*)>& 
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
     return !ec;
-}
-
-// ---- fonts
-// -----------------------------------------------------------------------------------------------------
-
-const char* kFontDir = "/usr/share/fonts/truetype/";
-const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// Which system face stands for each name the game uses.
-std::string system_font_file(const std::string& name) {
-    static const std::map<std::string, std::string> faces = {
-        {kSystemFont, "dejavu/DejaVuSans.ttf"},
-        {kSystemFontBold, "dejavu/DejaVuSans-Bold.ttf"},
-        {"Helvetica", "liberation2/LiberationSans-Regular.ttf"},
-        {"FredokaOne-Regular", "comfortaa/Comfortaa-Bold.ttf"},
-        {"fredoka", "comfortaa/Comfortaa-Bold.ttf"},
-        {"open_sans_regular_64", "open-sans/OpenSans-Regular.ttf"},
-    };
-    auto it = faces.find(name);
-    return it == faces.end() ? "" : kFontDir + it->second;
-}
-
-// The asset generator copies the faces into <resources>/fonts/ and names them in fonts.json:
-// {"name": "file.ttf"} or {"name": {"file": "file.ttf"}}, optionally under a "fonts" key.
-std::string resource_font_file(const std::string& name) {
-    std::string dir = runtime().config().resources_dir + "/fonts/";
-    std::ifstream in(dir + "fonts.json");
-    if (!in) return "";
-    Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return "";
-    const Json& table = doc.contains("fonts") && doc["fonts"].is_object() ? doc["fonts"] : doc;
-    if (!table.contains(name)) return "";
-    const Json& v = table[name];
-    if (v.is_string()) return dir + v.get<std::string>();
-    if (v.is_object() && v.contains("file") && v["file"].is_string())
-        return dir + v["file"].get<std::string>();
-    return "";
-}
-
-std::string font_file(const std::string& name) {
-    auto& files = state().font_files;
-    auto it = files.find(name);
-    if (it != files.end()) return it->second;
-    std::string file = resource_font_file(name);
-    if (file.empty()) file = system_font_file(name);
-    if (file.empty()) {
-        log("WARNING: no font is named \"" + name + "\"; using DejaVu Sans");
-        file = kFallbackFont;
-    }
-    return files[name] = file;
-}
-void close_fonts() {
-    auto& s = state();
-    for (auto& [key, f] : s.fonts)
-        if (f) TTF_CloseFont(f);
-    s.fonts.clear();
-    s.font_files.clear();
-    if (s.ttf_started) TTF_Quit();
-    s.ttf_started = false;
-}
-
-TTF_Font* font(const std::string& name, int pixel_size) {
-    if (!state().ttf_started) {
-        if (TTF_Init() != 0) return nullptr;
-        state().ttf_started = true;
-    }
-    std::string file = font_file(name);
-    auto key = std::make_pair(file, pixel_size);
-    auto it = state().fonts.find(key);
-    if (it != state().fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
-    if (!f && file != kFallbackFont) {
-        log("WARNING: the font \"" + name + "\" did not load (" + file + "); using DejaVu Sans");
-        state().font_files[name] = kFallbackFont;
-        return font(name, pixel_size);
-    }
-    return state().fonts[key] = f;
-}
-
-int wrapped_align(const std::string& align) {
-    if (align == "center") return TTF_WRAPPED_ALIGN_CENTER;
-    if (align == "right") return TTF_WRAPPED_ALIGN_RIGHT;
-    return TTF_WRAPPED_ALIGN_LEFT;
-}
-
-// Places rendered lines inside a surface as wide as the wrap width, aligned as asked.
-SDL_Surface* pad_to_width(SDL_Surface* s, int width, const std::string& align) {
-    if (!s || s->w >= width) return s;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, s->h, 32, SDL_PIXELFORMAT_RGBA32);
-    int x = align == "center" ? (width - s->w) / 2 : align == "right" ? width - s->w : 0;
-    SDL_Rect dst{x, 0, s->w, s->h};
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(s, nullptr, out, &dst);
-    SDL_FreeSurface(s);
-    return out;
-}
-
-// Text is rasterised white at the device pixel size, so it is sharp and its colour is a vertex tint.
-TextEntry rasterise(const std::string& font_name, int pixel_size, const std::string& text, int wrap_px,
-                    const std::string& align) {
-    TextEntry e;
-    TTF_Font* f = font(font_name, pixel_size);
-    if (!f) return e;
-    e.height = TTF_FontLineSkip(f);
-    e.width = wrap_px;
-    if (text.empty()) return e;
-    TTF_SetFontWrappedAlign(f, wrapped_align(align));
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap_px);
-    if (!s) return e;
-    s = pad_to_width(to_rgba(s), wrap_px, align);
-    premultiply(s);
-    e.surface = s;
-    e.width = s->w;
-    e.height = s->h;
-    return e;
-}
-
-TextEntry& text_entry(const std::string& font_name, double size, const std::string& text, double wrap_width,
-                      const std::string& align) {
-    int px = std::max(1, static_cast<int>(std::lround(size * ppu())));
-    int wrap_px = wrap_width > 0 ? std::max(1, static_cast<int>(std::lround(wrap_width * ppu()))) : 0;
-    std::string key = font_name + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrap_px) + '\x1f' +
-                      align + '\x1f' + text;
-    auto it = state().texts.find(key);
-    if (it == state().texts.end())
-        it = state().texts.emplace(key, rasterise(font_name, px, text, wrap_px, align)).first;
-    it->second.last_used = state().frames;
-    return it->second;
-}
-
-SDL_Texture* text_texture(TextEntry& e) {
-    if (!e.texture && e.surface && renderer()) {
-        e.texture = texture_from(e.surface);
-        SDL_FreeSurface(e.surface);
-        e.surface = nullptr;
-    }
-    return e.texture;
-}
-
-void free_text(TextEntry& e) {
-    if (e.surface) SDL_FreeSurface(e.surface);
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    e = {};
-}
-
-// Texts that change every frame (counters) would otherwise pile up.
-void drop_unused_texts() {
-    constexpr size_t kKeep = 512;
-    constexpr uint64_t kIdleFrames = 120;
-    auto& texts = state().texts;
-    if (texts.size() <= kKeep) return;
-    for (auto it = texts.begin(); it != texts.end();) {
-        if (state().frames - it->second.last_used > kIdleFrames) {
-            free_text(it->second);
-            it = texts.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 // ---- blend modes
@@ -402,12 +119,6 @@ void clear(const Color& c) {
     SDL_SetRenderDrawBlendMode(renderer(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer(), byte(c.r * c.a), byte(c.g * c.a), byte(c.b * c.a), byte(c.a));
     SDL_RenderClear(renderer());
-}
-
-SDL_Texture* new_target_texture(int w, int h) {
-    SDL_Texture* t = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
 }
 
 void texture_size(SDL_Texture* t, int& w, int& h) {
@@ -594,8 +305,7 @@ void draw_placeholder(const Matrix& m, const Bounds& box, double alpha) {
 
 void draw_image(const Image& img, const Matrix& m, double alpha, Blend blend) {
     Bounds box = img.local_box();
-    ImageEntry* e = img.placeholder || img.path.empty() ? nullptr : &entry(state().images, img.path, false);
-    SDL_Texture* tex = e ? cached_texture(*e) : nullptr;
+    SDL_Texture* tex = img.placeholder || img.path.empty() ? nullptr : image_texture(img.path);
     if (!tex) {
         if (!img.placeholder) log_once(img.path, "WARNING: could not draw the image \"" + img.path + "\"");
         draw_placeholder(m, box, alpha);
@@ -604,7 +314,8 @@ void draw_image(const Image& img, const Matrix& m, double alpha, Blend blend) {
     std::array<float, 4> uv = {0, 0, 1, 1};
     if (img.sheet && img.frame >= 1 && img.frame <= static_cast<int>(img.sheet->frames.size())) {
         const Frame& f = img.sheet->frames[img.frame - 1];
-        double s = img.sheet->pixel_scale, tw = e->info.width, th = e->info.height;
+        render::ImageInfo info = render::image_info(img.path);
+        double s = img.sheet->pixel_scale, tw = info.width, th = info.height;
         uv = {static_cast<float>(f.x * s / tw), static_cast<float>(f.y * s / th),
               static_cast<float>((f.x + f.width) * s / tw), static_cast<float>((f.y + f.height) * s / th)};
     }
@@ -645,14 +356,8 @@ void draw_line(const Line& l, const Matrix& m, double alpha, Blend blend) {
 }
 
 void draw_text(const Text& t, const Matrix& m, double alpha, Blend blend) {
-    TextEntry& e = text_entry(t.font, t.size, t.text(), t.wrapWidth, t.align);
-    if (SDL_Texture* tex = text_texture(e))
+    if (SDL_Texture* tex = text_texture(t.font, t.size, t.text(), t.wrapWidth, t.align))
         draw_quad(tex, m, t.local_box(), premultiplied(t.fill, alpha), blend);
-}
-
-SnapshotTexture* snapshot_texture(uint64_t id) {
-    auto it = state().snapshots.find(id);
-    return it == state().snapshots.end() ? nullptr : &it->second;
 }
 
 void draw_snapshot(const Snapshot& s, const Matrix& m, double alpha, Blend blend) {
@@ -661,7 +366,7 @@ void draw_snapshot(const Snapshot& s, const Matrix& m, double alpha, Blend blend
     SnapshotTexture* st = snapshot_texture(s.texture_id);
     int w = std::max(1, static_cast<int>(std::lround(s.width() * ppu())));
     int h = std::max(1, static_cast<int>(std::lround(s.height() * ppu())));
-    if (s.dirty || !st || st->width != w || st->height != h) refresh_snapshot(snap);
+    if (s.dirty || !st || st->width != w || st->height != h) render::refresh_snapshot(snap);
     st = snapshot_texture(s.texture_id);
     if (st) draw_quad(st->texture, m, s.local_box(), premultiplied(s.fill, alpha), blend);
 }
@@ -717,7 +422,7 @@ Matrix mask_matrix(const Matrix& object, const Mask& mask) {
 // and composites the result back; only the mask's area on the target is touched.
 void draw_masked(const DisplayObject& o, const Matrix& view, double alpha) {
     const Mask& mask = *o.mask;
-    SDL_Texture* mask_tex = cached_texture(entry(state().masks, mask.path, true));
+    SDL_Texture* mask_tex = mask_texture(mask.path);
     if (!mask_tex) {
         log_once(mask.path, "WARNING: could not draw the mask \"" + mask.path + "\"");
         draw_content(o, view, alpha, o.blend);
@@ -772,8 +477,7 @@ void draw_stage() {
     apply_target(Target{nullptr, w, h, std::nullopt});
     clear(display::background());
     draw_object(*display::stage(), screen_view(), 1);
-    state().frames++;
-    drop_unused_texts();
+    frame_drawn();
 }
 
 // Reads the current target into a new RGB surface.
@@ -787,131 +491,37 @@ SDL_Surface* read_pixels(int w, int h) {
     return s;
 }
 
-void close_renderer() {
-    clear_cache();
+}  // namespace
+
+void close_drawing() {
     auto& s = state();
     for (auto& [content, mask] : s.scratch) {
         if (content) SDL_DestroyTexture(content);
         if (mask) SDL_DestroyTexture(mask);
     }
     s.scratch.clear();
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.window) SDL_DestroyWindow(s.window);
-    s.renderer = nullptr;
-    s.window = nullptr;
     s.target = {};
 }
 
-// Halves the asked size until the window fits on the desktop, keeping the device's shape.
-void fit_to_desktop(SDL_Window* w, int width, int height) {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(w), &usable) != 0) return;
-    while ((width > usable.w || height > usable.h) && width > 160) {
-        width /= 2;
-        height /= 2;
-    }
-    SDL_SetWindowSize(w, width, height);
-    SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-}
+}  // namespace platform::sdl
 
-bool fail(const std::string& what) {
-    log(what + ": " + SDL_GetError());
-    close_renderer();
-    return false;
-}
+// ---- the renderer's interface
+// -------------------------------------------------------------------------------
 
-}  // namespace
-
-// ---- the interface ---------------------------------------------------------------------------------------
-
-bool open(bool headless, int pixel_w, int pixel_h) {
-    if (is_open()) close_renderer();
-    auto& s = state();
-    // Headless always draws offscreen; SDL's software renderer would refuse the custom blends.
-    if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    if (!s.video_started) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("could not start SDL video");
-        // Destroying the last GL window would unload the GL driver; holding it keeps it for every reopen.
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return fail("could not load OpenGL");
-        }
-        s.video_started = true;
-    }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    Uint32 flags =
-        SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    s.window =
-        SDL_CreateWindow("Tavrello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixel_w, pixel_h, flags);
-    if (!s.window) return fail("could not open a window");
-    if (!headless) fit_to_desktop(s.window, pixel_w, pixel_h);
-    Uint32 rflags =
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (headless ? 0 : SDL_RENDERER_PRESENTVSYNC);
-    s.renderer = SDL_CreateRenderer(s.window, -1, rflags);
-    if (!s.renderer) return fail("could not open the OpenGL renderer");
-    SDL_RendererInfo info;
-    SDL_GetRendererInfo(s.renderer, &info);
-    if (std::string(info.name) != "opengl") {
-        SDL_SetError("got the \"%s\" renderer", info.name);
-        return fail("the OpenGL renderer is not available");
-    }
-    native::GraphicsFacts graphics;
-    if (info.max_texture_width > 0)
-        graphics.max_texture_size = std::min(info.max_texture_width, info.max_texture_height);
-    native::set_graphics_facts(graphics);
-    return true;
-}
-
-void close(bool unload_video) {
-#ifdef TAVRELLO_SANITIZE
-    // Mesa's GL driver leaks when it is unloaded; sanitizer runs keep it loaded so only our leaks show.
-    unload_video = false;
-#endif
-    close_renderer();
-    close_fonts();
-    auto& s = state();
-    if (unload_video && s.video_started) {
-        IMG_Quit();
-        SDL_GL_UnloadLibrary();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        s.video_started = false;
-    }
-}
-
-bool is_open() {
-    return state().renderer != nullptr;
-}
-
-std::pair<int, int> output_size() {
-    int w = 0, h = 0;
-    if (is_open()) SDL_GetRendererOutputSize(renderer(), &w, &h);
-    return {w, h};
-}
-
-ImageInfo image_info(const std::string& full_path) {
-    return entry(state().images, full_path, false).info;
-}
-
-std::pair<double, double> measure_text(const std::string& font_name, double size, const std::string& text,
-                                       double wrap_width, const std::string& align) {
-    const TextEntry& e = text_entry(font_name, size, text, wrap_width, align);
-    return {e.width / ppu(), e.height / ppu()};
-}
+namespace platform::render {
 
 void draw_frame() {
     if (!is_open()) return;
-    draw_stage();
-    SDL_RenderPresent(renderer());
+    sdl::draw_stage();
+    SDL_RenderPresent(sdl::renderer());
 }
 
 bool save_screen_png(const std::string& full_path) {
     if (!is_open()) return false;
-    draw_stage();
-    SDL_Surface* s = read_pixels(state().target.width, state().target.height);
-    if (!s) return fail("could not read the screen");
-    bool ok = save_whole(full_path, [s](const char* tmp) { return IMG_SavePNG(s, tmp); });
+    sdl::draw_stage();
+    SDL_Surface* s = sdl::read_pixels(sdl::state().target.width, sdl::state().target.height);
+    if (!s) return sdl::renderer_failed("could not read the screen");
+    bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SavePNG(s, tmp); });
     SDL_FreeSurface(s);
     return ok;
 }
@@ -919,75 +529,47 @@ bool save_screen_png(const std::string& full_path) {
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
     if (!is_open()) return false;
     Bounds b = object.contentBounds();
-    int w = static_cast<int>(std::ceil((b.xMax - b.xMin) * ppu()));
-    int h = static_cast<int>(std::ceil((b.yMax - b.yMin) * ppu()));
+    int w = static_cast<int>(std::ceil((b.xMax - b.xMin) * sdl::ppu()));
+    int h = static_cast<int>(std::ceil((b.yMax - b.yMin) * sdl::ppu()));
     if (w <= 0 || h <= 0) return false;
-    SDL_Texture* tex = new_target_texture(w, h);
+    SDL_Texture* tex = sdl::new_target_texture(w, h);
     if (!tex) return false;
     SDL_Surface* s = nullptr;
     {
-        TargetScope scope(Target{tex, w, h, std::nullopt});
+        sdl::TargetScope scope(sdl::Target{tex, w, h, std::nullopt});
         Color bg = display::background();
-        clear({bg.r, bg.g, bg.b, 1});
-        Matrix view{ppu(), 0, 0, ppu(), -b.xMin * ppu(), -b.yMin * ppu()};
-        draw_object(object, view, 1);
-        s = read_pixels(w, h);
+        sdl::clear({bg.r, bg.g, bg.b, 1});
+        Matrix view{sdl::ppu(), 0, 0, sdl::ppu(), -b.xMin * sdl::ppu(), -b.yMin * sdl::ppu()};
+        sdl::draw_object(object, view, 1);
+        s = sdl::read_pixels(w, h);
     }
     SDL_DestroyTexture(tex);
     if (!s) return false;
-    bool ok = save_whole(full_path, [s](const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
+    bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
     SDL_FreeSurface(s);
     return ok;
 }
 
 void refresh_snapshot(Snapshot& snapshot) {
     if (!is_open() || !snapshot.group) return;
-    int w = std::max(1, static_cast<int>(std::lround(snapshot.width() * ppu())));
-    int h = std::max(1, static_cast<int>(std::lround(snapshot.height() * ppu())));
-    SnapshotTexture* st = snapshot_texture(snapshot.texture_id);
+    int w = std::max(1, static_cast<int>(std::lround(snapshot.width() * sdl::ppu())));
+    int h = std::max(1, static_cast<int>(std::lround(snapshot.height() * sdl::ppu())));
+    sdl::SnapshotTexture* st = sdl::snapshot_texture(snapshot.texture_id);
     if (st && (st->width != w || st->height != h)) {
         forget_snapshot(snapshot.texture_id);
         st = nullptr;
     }
     if (!st) {
-        SDL_Texture* tex = new_target_texture(w, h);
+        SDL_Texture* tex = sdl::new_target_texture(w, h);
         if (!tex) return;
-        snapshot.texture_id = state().next_snapshot++;
-        st = &(state().snapshots[snapshot.texture_id] = {tex, w, h});
+        snapshot.texture_id = sdl::add_snapshot_texture({tex, w, h});
+        st = sdl::snapshot_texture(snapshot.texture_id);
     }
-    TargetScope scope(Target{st->texture, w, h, std::nullopt});
-    clear({0, 0, 0, 0});
+    sdl::TargetScope scope(sdl::Target{st->texture, w, h, std::nullopt});
+    sdl::clear({0, 0, 0, 0});
     // The group's origin is the snapshot's centre.
-    draw_object(*snapshot.group, Matrix{ppu(), 0, 0, ppu(), w / 2.0, h / 2.0}, 1);
+    sdl::draw_object(*snapshot.group, Matrix{sdl::ppu(), 0, 0, sdl::ppu(), w / 2.0, h / 2.0}, 1);
     snapshot.dirty = false;
-}
-
-void forget_snapshot(uint64_t texture_id) {
-    auto it = state().snapshots.find(texture_id);
-    if (it == state().snapshots.end()) return;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    state().snapshots.erase(it);
-}
-
-namespace {
-void release_all() {
-    clear_cache();
-    close_fonts();
-}
-}  // namespace
-
-void clear_cache() {
-    auto& s = state();
-    for (auto& [path, e] : s.images) free_entry(e);
-    for (auto& [path, e] : s.masks) free_entry(e);
-    for (auto& [key, e] : s.texts) free_text(e);
-    for (auto& [id, st] : s.snapshots)
-        if (st.texture) SDL_DestroyTexture(st.texture);
-    s.images.clear();
-    s.masks.clear();
-    s.texts.clear();
-    s.snapshots.clear();
-    s.failed_logged.clear();
 }
 
 }  // namespace platform::render

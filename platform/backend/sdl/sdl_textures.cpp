@@ -1,0 +1,374 @@
+#include "platform/backend/sdl/sdl_textures.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "platform/backend/sdl/sdl_window.hpp"
+#include "platform/internal/render.hpp"
+
+namespace platform::sdl {
+
+namespace {
+
+struct ImageEntry {
+    render::ImageInfo info;
+    SDL_Surface* surface = nullptr;  // decoded and premultiplied, until a texture takes its place
+    SDL_Texture* texture = nullptr;
+};
+
+struct TextEntry {
+    SDL_Surface* surface = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // pixels
+    uint64_t last_used = 0;
+};
+
+// The generated font map: the game's font names to files in <resources>/fonts/, and the face for names it
+// does not hold.
+struct FontMap {
+    bool read = false;
+    std::map<std::string, std::string> files;  // name -> full path
+    std::string fallback_name, fallback_file;  // empty when the map names no fallback
+};
+
+struct State {
+    bool ttf_started = false;
+    std::unordered_map<std::string, ImageEntry> images;
+    std::unordered_map<std::string, ImageEntry> masks;
+    FontMap font_map;
+    std::map<std::string, std::string> font_files;  // font name -> the file it resolved to
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::unordered_map<std::string, TextEntry> texts;
+    std::unordered_map<uint64_t, SnapshotTexture> snapshots;
+    uint64_t next_snapshot = 1;
+    std::set<std::string> logged;
+    uint64_t frames = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+double ppu() {
+    return display::metrics().pixelsPerUnit;
+}
+
+// ---- surfaces
+// -----------------------------------------------------------------------------------------------
+
+SDL_Surface* to_rgba(SDL_Surface* s) {
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+template <class Fn>
+void for_each_pixel(SDL_Surface* s, Fn fn) {
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) fn(row + 4 * x);
+    }
+    SDL_UnlockSurface(s);
+}
+
+void premultiply(SDL_Surface* s) {
+    for_each_pixel(s, [](uint8_t* p) {
+        for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * p[3] + 127) / 255);
+    });
+}
+
+void luminance_to_alpha(SDL_Surface* s) {
+    for_each_pixel(s, [](uint8_t* p) {
+        double lum = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) * p[3] / 255.0;
+        p[0] = p[1] = p[2] = p[3] = static_cast<uint8_t>(std::lround(lum));
+    });
+}
+
+ImageEntry decode(const std::string& path, bool as_mask) {
+    ImageEntry e;
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return e;
+    e.surface = to_rgba(raw);
+    if (!e.surface) return e;
+    if (as_mask)
+        luminance_to_alpha(e.surface);
+    else
+        premultiply(e.surface);
+    e.info = {e.surface->w, e.surface->h, true};
+    return e;
+}
+
+ImageEntry& entry(std::unordered_map<std::string, ImageEntry>& cache, const std::string& path, bool as_mask) {
+    auto it = cache.find(path);
+    if (it == cache.end()) it = cache.emplace(path, decode(path, as_mask)).first;
+    return it->second;
+}
+
+SDL_Texture* texture_from(SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer(), s);
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+// The texture takes the surface's place once the renderer is open.
+SDL_Texture* upload(SDL_Surface*& surface, SDL_Texture*& texture) {
+    if (!texture && surface && renderer()) {
+        texture = texture_from(surface);
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+    return texture;
+}
+
+void free_pair(SDL_Surface* surface, SDL_Texture* texture) {
+    if (surface) SDL_FreeSurface(surface);
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+// ---- fonts
+// --------------------------------------------------------------------------------------------------
+
+// The asset generator copies the faces into <resources>/fonts/ and names them in fonts.json:
+// {"name": {"file": "file.ttf", "fallback": true}} (or {"name": "file.ttf"}), optionally under a "fonts" key.
+FontMap read_font_map() {
+    FontMap map;
+    map.read = true;
+    std::string dir = runtime().config().resources_dir + "/fonts/";
+    std::ifstream in(dir + "fonts.json");
+    Json doc = in ? Json::parse(in, nullptr, false) : Json();
+    if (doc.is_discarded() || !doc.is_object()) {
+        log("WARNING: no font map in " + dir + "fonts.json; text is not drawn");
+        return map;
+    }
+    const Json& table = doc.contains("fonts") && doc["fonts"].is_object() ? doc["fonts"] : doc;
+    for (auto& [name, v] : table.items()) {
+        std::string file;
+        if (v.is_string()) file = v.get<std::string>();
+        if (v.is_object() && v.contains("file") && v["file"].is_string()) file = v["file"].get<std::string>();
+        if (file.empty()) continue;
+        map.files[name] = dir + file;
+        if (v.is_object() && v.value("fallback", false) && map.fallback_file.empty()) {
+            map.fallback_name = name;
+            map.fallback_file = dir + file;
+        }
+    }
+    return map;
+}
+
+const FontMap& font_map() {
+    if (!state().font_map.read) state().font_map = read_font_map();
+    return state().font_map;
+}
+
+std::string fallback_text() {
+    const FontMap& map = font_map();
+    return map.fallback_file.empty() ? "fonts.json names no fallback" : "using \"" + map.fallback_name + "\"";
+}
+
+std::string font_file(const std::string& name) {
+    auto& files = state().font_files;
+    auto it = files.find(name);
+    if (it != files.end()) return it->second;
+    const FontMap& map = font_map();
+    auto mapped = map.files.find(name);
+    if (mapped != map.files.end()) return files[name] = mapped->second;
+    log("WARNING: no font is named \"" + name + "\"; " + fallback_text());
+    return files[name] = map.fallback_file;
+}
+
+TTF_Font* font(const std::string& name, int pixel_size) {
+    if (!state().ttf_started) {
+        if (TTF_Init() != 0) return nullptr;
+        state().ttf_started = true;
+    }
+    std::string file = font_file(name);
+    if (file.empty()) return nullptr;
+    auto key = std::make_pair(file, pixel_size);
+    auto it = state().fonts.find(key);
+    if (it != state().fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+    const std::string& fallback = font_map().fallback_file;
+    if (!f && file != fallback) {
+        log("WARNING: the font \"" + name + "\" did not load (" + file + "); " + fallback_text());
+        state().font_files[name] = fallback;
+        return font(name, pixel_size);
+    }
+    return state().fonts[key] = f;
+}
+
+// ---- text
+// ---------------------------------------------------------------------------------------------------
+
+int wrapped_align(const std::string& align) {
+    if (align == "center") return TTF_WRAPPED_ALIGN_CENTER;
+    if (align == "right") return TTF_WRAPPED_ALIGN_RIGHT;
+    return TTF_WRAPPED_ALIGN_LEFT;
+}
+
+// Places rendered lines inside a surface as wide as the wrap width, aligned as asked.
+SDL_Surface* pad_to_width(SDL_Surface* s, int width, const std::string& align) {
+    if (!s || s->w >= width) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, s->h, 32, SDL_PIXELFORMAT_RGBA32);
+    int x = align == "center" ? (width - s->w) / 2 : align == "right" ? width - s->w : 0;
+    SDL_Rect dst{x, 0, s->w, s->h};
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(s, nullptr, out, &dst);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+TextEntry rasterise(const std::string& font_name, int pixel_size, const std::string& text, int wrap_px,
+                    const std::string& align) {
+    TextEntry e;
+    TTF_Font* f = font(font_name, pixel_size);
+    if (!f) return e;
+    e.height = TTF_FontLineSkip(f);
+    e.width = wrap_px;
+    if (text.empty()) return e;
+    TTF_SetFontWrappedAlign(f, wrapped_align(align));
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap_px);
+    if (!s) return e;
+    s = pad_to_width(to_rgba(s), wrap_px, align);
+    premultiply(s);
+    e.surface = s;
+    e.width = s->w;
+    e.height = s->h;
+    return e;
+}
+
+TextEntry& text_entry(const std::string& font_name, double size, const std::string& text, double wrap_width,
+                      const std::string& align) {
+    int px = std::max(1, static_cast<int>(std::lround(size * ppu())));
+    int wrap_px = wrap_width > 0 ? std::max(1, static_cast<int>(std::lround(wrap_width * ppu()))) : 0;
+    std::string key = font_name + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrap_px) + '\x1f' +
+                      align + '\x1f' + text;
+    auto it = state().texts.find(key);
+    if (it == state().texts.end())
+        it = state().texts.emplace(key, rasterise(font_name, px, text, wrap_px, align)).first;
+    it->second.last_used = state().frames;
+    return it->second;
+}
+
+}  // namespace
+
+// ---- the backend's textures -------------------------------------------------------------------------------
+
+SDL_Texture* image_texture(const std::string& path) {
+    ImageEntry& e = entry(state().images, path, false);
+    return upload(e.surface, e.texture);
+}
+
+SDL_Texture* mask_texture(const std::string& path) {
+    ImageEntry& e = entry(state().masks, path, true);
+    return upload(e.surface, e.texture);
+}
+
+SDL_Texture* text_texture(const std::string& font, double size, const std::string& text, double wrap_width,
+                          const std::string& align) {
+    TextEntry& e = text_entry(font, size, text, wrap_width, align);
+    return upload(e.surface, e.texture);
+}
+
+SDL_Texture* new_target_texture(int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SnapshotTexture* snapshot_texture(uint64_t id) {
+    auto it = state().snapshots.find(id);
+    return it == state().snapshots.end() ? nullptr : &it->second;
+}
+
+uint64_t add_snapshot_texture(SnapshotTexture texture) {
+    uint64_t id = state().next_snapshot++;
+    state().snapshots[id] = texture;
+    return id;
+}
+
+void log_once(const std::string& key, const std::string& line) {
+    if (state().logged.insert(key).second) log(line);
+}
+
+void frame_drawn() {
+    constexpr size_t kKeep = 512;
+    constexpr uint64_t kIdleFrames = 120;
+    auto& s = state();
+    s.frames++;
+    if (s.texts.size() <= kKeep) return;
+    for (auto it = s.texts.begin(); it != s.texts.end();) {
+        if (s.frames - it->second.last_used > kIdleFrames) {
+            free_pair(it->second.surface, it->second.texture);
+            it = s.texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void close_fonts() {
+    auto& s = state();
+    for (auto& [key, f] : s.fonts)
+        if (f) TTF_CloseFont(f);
+    s.fonts.clear();
+    s.font_files.clear();
+    s.font_map = FontMap{};
+    if (s.ttf_started) TTF_Quit();
+    s.ttf_started = false;
+}
+
+}  // namespace platform::sdl
+
+// ---- the renderer's interface
+// -------------------------------------------------------------------------------
+
+namespace platform::render {
+
+ImageInfo image_info(const std::string& full_path) {
+    return sdl::entry(sdl::state().images, full_path, false).info;
+}
+
+std::pair<double, double> measure_text(const std::string& font_name, double size, const std::string& text,
+                                       double wrap_width, const std::string& align) {
+    const sdl::TextEntry& e = sdl::text_entry(font_name, size, text, wrap_width, align);
+    return {e.width / sdl::ppu(), e.height / sdl::ppu()};
+}
+
+void forget_snapshot(uint64_t texture_id) {
+    auto& snapshots = sdl::state().snapshots;
+    auto it = snapshots.find(texture_id);
+    if (it == snapshots.end()) return;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    snapshots.erase(it);
+}
+
+void clear_cache() {
+    auto& s = sdl::state();
+    for (auto& [path, e] : s.images) sdl::free_pair(e.surface, e.texture);
+    for (auto& [path, e] : s.masks) sdl::free_pair(e.surface, e.texture);
+    for (auto& [key, e] : s.texts) sdl::free_pair(e.surface, e.texture);
+    for (auto& [id, st] : s.snapshots)
+        if (st.texture) SDL_DestroyTexture(st.texture);
+    s.images.clear();
+    s.masks.clear();
+    s.texts.clear();
+    s.snapshots.clear();
+    s.logged.clear();
+}
+
+void release_all() {
+    clear_cache();
+    sdl::close_fonts();
+}
+
+}  // namespace platform::render
