@@ -58,8 +58,7 @@ bool save_whole(const std::string& path, const std::function<int(const char*)>& 
     return !ec;
 }
 
-// ---- blend modes
-// --------------------------------------------------------------------------------------------
+// ---- blend modes ------------------------------------------------------------------------------------------
 
 SDL_BlendMode compose(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendFactor src_a,
                       SDL_BlendFactor dst_a) {
@@ -165,8 +164,7 @@ std::optional<SDL_Rect> device_rect(const Matrix& m, const Bounds& box) {
     return intersect(SDL_Rect{ix0, iy0, ix1 - ix0, iy1 - iy0}, t.clip);
 }
 
-// ---- geometry
-// ----------------------------------------------------------------------------------------------
+// ---- geometry ---------------------------------------------------------------------------------------------
 
 using Points = std::vector<std::pair<double, double>>;
 
@@ -505,8 +503,7 @@ void close_drawing() {
 
 }  // namespace platform::sdl
 
-// ---- the renderer's interface
-// -------------------------------------------------------------------------------
+// ---- the renderer's interface -----------------------------------------------------------------------------
 
 namespace platform::render {
 

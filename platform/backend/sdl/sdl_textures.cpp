@@ -62,8 +62,7 @@ double ppu() {
     return display::metrics().pixelsPerUnit;
 }
 
-// ---- surfaces
-// -----------------------------------------------------------------------------------------------
+// ---- surfaces ---------------------------------------------------------------------------------------------
 
 SDL_Surface* to_rgba(SDL_Surface* s) {
     SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -135,8 +134,7 @@ void free_pair(SDL_Surface* surface, SDL_Texture* texture) {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-// ---- fonts
-// --------------------------------------------------------------------------------------------------
+// ---- fonts ------------------------------------------------------------------------------------------------
 
 // The asset generator copies the faces into <resources>/fonts/ and names them in fonts.json:
 // {"name": {"file": "file.ttf", "fallback": true}} (or {"name": "file.ttf"}), optionally under a "fonts" key.
@@ -206,8 +204,7 @@ TTF_Font* font(const std::string& name, int pixel_size) {
     return state().fonts[key] = f;
 }
 
-// ---- text
-// ---------------------------------------------------------------------------------------------------
+// ---- text -------------------------------------------------------------------------------------------------
 
 int wrapped_align(const std::string& align) {
     if (align == "center") return TTF_WRAPPED_ALIGN_CENTER;
@@ -329,8 +326,7 @@ void close_fonts() {
 
 }  // namespace platform::sdl
 
-// ---- the renderer's interface
-// -------------------------------------------------------------------------------
+// ---- the renderer's interface -----------------------------------------------------------------------------
 
 namespace platform::render {
 
