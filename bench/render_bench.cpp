@@ -4,9 +4,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,8 +16,8 @@
 #include "platform/internal/render.hpp"
 #include "platform/program.hpp"
 #include "platform/transition.hpp"
-
-extern char** environ;
+#include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -30,12 +27,6 @@ namespace fs = std::filesystem;
 constexpr int kImages = 300, kTexts = 50, kTweens = 100;
 constexpr double kImageSize = 100;
 constexpr const char* kFirstFrameChild = "TAVRELLO_BENCH_FIRST_FRAME";
-
-fs::path bench_dir() {
-    fs::path d = fs::temp_directory_path() / ("tavrello-render-bench-" + std::to_string(::getpid()));
-    fs::create_directories(d / "documents");
-    return d;
-}
 
 // The art: a 100 x 100 image with its "-hd" twin at twice the pixels, as the game ships it.
 void write_art(const fs::path& documents) {
@@ -112,9 +103,10 @@ void build_scene(int texts) {
 
 class Scene {
   public:
-    explicit Scene(benchmark::State& state, int texts) : dir_(bench_dir()) {
+    explicit Scene(benchmark::State& state, int texts) {
+        fs::create_directories(dir_ / "documents");
         write_art(dir_ / "documents");
-        if (!start_headless(dir_)) {
+        if (!start_headless(dir_.path())) {
             state.SkipWithError("the headless renderer did not open");
             return;
         }
@@ -122,16 +114,12 @@ class Scene {
         build_scene(texts);
         renderer_ = current_renderer();
     }
-    ~Scene() {
-        stop_platform();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~Scene() { stop_platform(); }
     SDL_Renderer* renderer() const { return renderer_; }
-    const fs::path& dir() const { return dir_; }
+    const fs::path& dir() const { return dir_.path(); }
 
   private:
-    fs::path dir_;
+    harness::TempDir dir_{"tavrello-render-bench"};
     SDL_Renderer* renderer_ = nullptr;
 };
 
@@ -210,25 +198,16 @@ BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
 
 // Process start to the first drawn frame of an empty scene: this program run again as the child above.
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
-    fs::path dir = bench_dir();
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string env_var = std::string(kFirstFrameChild) + "=" + dir.string();
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(env_var.data());
-    env.push_back(nullptr);
-    char* argv[] = {self.data(), nullptr};
+    harness::TempDir dir("tavrello-render-bench");
+    fs::create_directories(dir / "documents");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const harness::RunOptions child{.env = {std::string(kFirstFrameChild) + "=" + dir.path().string()}};
     for (auto _ : state) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (harness::run_command({self}, child).status != 0) {
             state.SkipWithError("the child did not draw its first frame");
             break;
         }
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

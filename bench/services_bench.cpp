@@ -9,6 +9,7 @@
 
 #include "platform/audio.hpp"
 #include "support/sound_files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -40,17 +41,20 @@ void BM_LoadStartupSounds(benchmark::State& state) {
     load_all(state, dir);
 }
 
-void BM_LoadStandInStartupSounds(benchmark::State& state) {
-    static std::string dir = [] {
-        std::string d = std::filesystem::temp_directory_path() / "tavrello-bench-sounds";
-        std::filesystem::create_directories(d);
+// Written once, in a folder removed when the benchmarks end.
+struct StandInSounds {
+    harness::TempDir dir{"tavrello-bench-sounds"};
+    StandInSounds() {
         for (const char* file : kStartupSounds) {
             int frames = std::string(file) == "bg_music.ogg" ? 20 * 44100 : 44100 / 2;
-            test_support::write_file(d + "/" + file, test_support::ogg_tone(frames, 2));
+            test_support::write_file((dir / file).string(), test_support::ogg_tone(frames, 2));
         }
-        return d;
-    }();
-    load_all(state, dir);
+    }
+};
+
+void BM_LoadStandInStartupSounds(benchmark::State& state) {
+    static const StandInSounds sounds;
+    load_all(state, sounds.dir.path().string());
 }
 
 }  // namespace

@@ -1,29 +1,22 @@
 // The scripted play-through of the workshop, run through the program as a player would: from the title
 // scene through the ten steps, eating, every toy, and home again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/program.hpp"
-
-namespace fs = std::filesystem;
+#include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 TEST(Playthrough, RunsFromTheTitleToHomeWithTheHooksAndBannerInStepOrder) {
-    fs::path dir = fs::temp_directory_path() / ("tavrello-playthrough-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string cmd = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                      TAVRELLO_BINARY +
-                      "' --headless --documents docs --set dff_interstitials=false --script '" +
-                      TAVRELLO_SOURCE_DIR + "/assets/playthrough.script' --trace trace.jsonl > out.txt 2>&1";
-    int raw = std::system(cmd.c_str());
-    ASSERT_EQ(WEXITSTATUS(raw), 0) << std::ifstream(dir / "out.txt").rdbuf();
+    harness::TempDir dir("tavrello-playthrough");
+    harness::Outcome run = harness::run_program(
+        {"--headless", "--documents", "docs", "--set", "dff_interstitials=false", "--script",
+         TAVRELLO_SOURCE_DIR "/assets/playthrough.script", "--trace", "trace.jsonl"},
+        {.dir = dir.path()});
+    ASSERT_EQ(run.status, 0) << run.output;
 
     std::vector<std::string> scenes, calls, missing;
     std::ifstream in(dir / "trace.jsonl");
@@ -36,7 +29,6 @@ TEST(Playthrough, RunsFromTheTitleToHomeWithTheHooksAndBannerInStepOrder) {
         if (e["ev"] == "log" && e["text"].get<std::string>().find("could not load") != std::string::npos)
             missing.push_back(e["text"]);
     }
-    fs::remove_all(dir);
 
     EXPECT_EQ(missing, std::vector<std::string>{});
     EXPECT_EQ(scenes, (std::vector<std::string>{"menu", "game", "menu"}));

@@ -5,22 +5,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
 namespace audio_files {
 namespace {
 
-std::ofstream open(const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    return out;
-}
-
-void put_page(std::ofstream& out, const ogg_page& page) {
-    out.write(reinterpret_cast<const char*>(page.header), page.header_len);
-    out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+void append_page(std::string& out, const ogg_page& page) {
+    out.append(reinterpret_cast<const char*>(page.header), page.header_len);
+    out.append(reinterpret_cast<const char*>(page.body), page.body_len);
 }
 
 // Big-endian fields of the CAF header.
@@ -28,13 +21,19 @@ void be(std::string& s, uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
+void write_file(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    out << bytes;
+    if (!out) throw std::runtime_error("write failed: " + file.string());
+}
+
 }  // namespace
 
-void write_ogg(const std::filesystem::path& file, const std::vector<float>& samples, int rate,
-               uint32_t serial) {
+std::string ogg_bytes(const std::vector<float>& samples, int channels, int rate, uint32_t serial) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, rate, 0.4f) != 0)
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0)
         throw std::runtime_error("vorbis encoder setup failed");
     vorbis_comment vc;
     vorbis_comment_init(&vc);
@@ -46,25 +45,27 @@ void write_ogg(const std::filesystem::path& file, const std::vector<float>& samp
     ogg_stream_state os;
     ogg_stream_init(&os, static_cast<int>(serial));
 
-    std::ofstream out = open(file);
+    std::string out;
     ogg_packet header, comments, codebooks;
     vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
     ogg_stream_packetin(&os, &header);
     ogg_stream_packetin(&os, &comments);
     ogg_stream_packetin(&os, &codebooks);
     ogg_page page;
-    while (ogg_stream_flush(&os, &page) != 0) put_page(out, page);
+    while (ogg_stream_flush(&os, &page) != 0) append_page(out, page);
 
-    constexpr size_t kChunk = 4096;
+    constexpr size_t kChunk = 4096;  // frames handed to the encoder at a time
+    const size_t frames = samples.size() / channels;
     size_t at = 0;
     bool eos = false;
     while (!eos) {
-        const size_t n = std::min(kChunk, samples.size() - at);
+        const size_t n = std::min(kChunk, frames - at);
         if (n == 0) {
             vorbis_analysis_wrote(&vd, 0);
         } else {
             float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            std::memcpy(buffer[0], samples.data() + at, n * sizeof(float));
+            for (size_t f = 0; f < n; ++f)
+                for (int c = 0; c < channels; ++c) buffer[c][f] = samples[(at + f) * channels + c];
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             at += n;
         }
@@ -75,7 +76,7 @@ void write_ogg(const std::filesystem::path& file, const std::vector<float>& samp
             while (vorbis_bitrate_flushpacket(&vd, &packet)) {
                 ogg_stream_packetin(&os, &packet);
                 while (ogg_stream_pageout(&os, &page) != 0) {
-                    put_page(out, page);
+                    append_page(out, page);
                     if (ogg_page_eos(&page)) eos = true;
                 }
             }
@@ -86,37 +87,43 @@ void write_ogg(const std::filesystem::path& file, const std::vector<float>& samp
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    if (!out) throw std::runtime_error("write failed: " + file.string());
+    return out;
+}
+
+std::string caf_bytes(const std::vector<float>& samples, int channels, int rate) {
+    std::string out = "caff";
+    be(out, 1, 2);  // file version
+    be(out, 0, 2);  // flags
+    // Audio description: sample rate, 'lpcm', little-endian integer flag, bytes a packet,
+    // 1 frame a packet, channels, 16 bits.
+    out += "desc";
+    be(out, 32, 8);
+    be(out, std::bit_cast<uint64_t>(static_cast<double>(rate)), 8);
+    out += "lpcm";
+    be(out, 2, 4);
+    be(out, 2 * channels, 4);
+    be(out, 1, 4);
+    be(out, channels, 4);
+    be(out, 16, 4);
+    out += "data";
+    be(out, 4 + samples.size() * 2, 8);
+    be(out, 0, 4);  // edit count
+    out.reserve(out.size() + samples.size() * 2);
+    for (const float s : samples) {
+        const int v = static_cast<int>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+        out.push_back(static_cast<char>(v & 0xff));
+        out.push_back(static_cast<char>((v >> 8) & 0xff));
+    }
+    return out;
+}
+
+void write_ogg(const std::filesystem::path& file, const std::vector<float>& samples, int rate,
+               uint32_t serial) {
+    write_file(file, ogg_bytes(samples, 1, rate, serial));
 }
 
 void write_caf(const std::filesystem::path& file, const std::vector<float>& samples, int rate) {
-    std::string h = "caff";
-    be(h, 1, 2);  // file version
-    be(h, 0, 2);  // flags
-    // Audio description: sample rate, 'lpcm', little-endian integer flag, 2 bytes a packet,
-    // 1 frame a packet, 1 channel, 16 bits.
-    h += "desc";
-    be(h, 32, 8);
-    be(h, std::bit_cast<uint64_t>(static_cast<double>(rate)), 8);
-    h += "lpcm";
-    be(h, 2, 4);
-    be(h, 2, 4);
-    be(h, 1, 4);
-    be(h, 1, 4);
-    be(h, 16, 4);
-    h += "data";
-    be(h, 4 + samples.size() * 2, 8);
-    be(h, 0, 4);  // edit count
-    std::string pcm;
-    pcm.reserve(samples.size() * 2);
-    for (const float s : samples) {
-        const int v = static_cast<int>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-        pcm.push_back(static_cast<char>(v & 0xff));
-        pcm.push_back(static_cast<char>((v >> 8) & 0xff));
-    }
-    std::ofstream out = open(file);
-    out << h << pcm;
-    if (!out) throw std::runtime_error("write failed: " + file.string());
+    write_file(file, caf_bytes(samples, 1, rate));
 }
 
 }  // namespace audio_files

@@ -1,25 +1,11 @@
 #include "support/harness.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <atomic>
 
 #include "app/startup.hpp"
 #include "platform/program.hpp"
 
 namespace harness {
-
-namespace {
-std::filesystem::path fresh_dir() {
-    static std::atomic<int> counter{0};
-    auto p = std::filesystem::temp_directory_path() /
-             ("tavrello-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
-}
-}  // namespace
 
 Options app(std::vector<std::string> args, platform::Device device) {
     Options o;
@@ -33,7 +19,7 @@ void expect_ok(const std::string& result, const char* what) {
     EXPECT_EQ(result, "") << what;
 }
 
-Harness::Harness(Options options) : root_(fresh_dir()) {
+Harness::Harness(Options options) : root_("tavrello-test") {
     documents_ = root_ / "documents";
     platform::LaunchOptions launch;
     launch.config.device = options.device;
@@ -52,8 +38,6 @@ Harness::Harness(Options options) : root_(fresh_dir()) {
 
 Harness::~Harness() {
     platform::stop_platform();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
 }
 
 void Harness::wait(double ms) {

@@ -9,6 +9,7 @@
 
 #include "platform/core.hpp"
 #include "platform/internal/driver.hpp"
+#include "support/temp_dir.hpp"
 
 namespace harness {
 
@@ -44,10 +45,11 @@ class Harness {
     std::vector<std::string> logs() const;
 
     const std::filesystem::path& documents() const { return documents_; }
-    const std::filesystem::path& dir() const { return root_; }
+    const std::filesystem::path& dir() const { return root_.path(); }
 
   private:
-    std::filesystem::path root_, documents_;
+    TempDir root_;  // removed after the platform stops
+    std::filesystem::path documents_;
 };
 
 // Options that run the whole game's start-up, with extra command-line options and device facts.

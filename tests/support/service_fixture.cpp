@@ -1,15 +1,11 @@
 #include "support/service_fixture.hpp"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 namespace test_support {
 
 void ServiceTest::SetUp() {
-    char pattern[] = "/tmp/tavrello-services-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = dir_.path().string();
     documents_ = root_ + "/documents";
     temporary_ = root_ + "/temporary";
     resources_ = root_ + "/resources";
@@ -24,7 +20,6 @@ void ServiceTest::SetUp() {
 
 void ServiceTest::TearDown() {
     platform::runtime().reset();
-    std::filesystem::remove_all(root_);
 }
 
 std::vector<platform::Json> ServiceTest::events(const std::string& ev) const {

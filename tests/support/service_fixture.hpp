@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core.hpp"
+#include "support/temp_dir.hpp"
 
 namespace test_support {
 
@@ -21,6 +22,9 @@ class ServiceTest : public ::testing::Test {
     bool logged(const std::string& text) const;
 
     std::string root_, documents_, temporary_, resources_;
+
+  private:
+    harness::TempDir dir_{"tavrello-services"};  // root_, removed after TearDown
 };
 
 }  // namespace test_support

@@ -1,5 +1,5 @@
 // Sound files made at test time: a CAF of 16-bit little-endian PCM at 44.1 kHz and an Ogg Vorbis file,
-// each a sine tone of a chosen length.
+// each a sine tone of a chosen length, written by the asset generator's own writer.
 #pragma once
 
 #include <string>

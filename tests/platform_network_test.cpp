@@ -3,13 +3,14 @@
 #include "platform/network.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "platform/network.hpp"
 #include "support/fake_server.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -19,10 +20,6 @@ namespace {
 class NetworkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static int counter = 0;
-        root_ = fs::temp_directory_path() /
-                ("tavrello-net-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "documents");
         fs::create_directories(root_ / "tmp");
         Config c;
@@ -31,10 +28,7 @@ class NetworkTest : public ::testing::Test {
         c.temporary_dir = (root_ / "tmp").string();
         runtime().start(c);
     }
-    void TearDown() override {
-        runtime().reset();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { runtime().reset(); }
 
     // Waits for the answers in flight, then runs the one frame that delivers them.
     static void settle() {
@@ -70,7 +64,7 @@ class NetworkTest : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path root_;
+    harness::TempDir root_{"tavrello-net"};
 };
 
 TEST_F(NetworkTest, AnswersAndTransportErrorsArriveTogetherInTheNextFrameWithTheirTraceLines) {

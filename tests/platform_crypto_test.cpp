@@ -1,19 +1,15 @@
 // AES-256-CBC against the OpenSSL command line, and the Base64 and MD5 reference vectors.
-#include "platform/crypto.hpp"
-
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/crypto.hpp"
+#include "support/run_program.hpp"
 #include "support/service_fixture.hpp"
 #include "support/sound_files.hpp"
-
-extern char** environ;
 
 namespace crypto = platform::crypto;
 
@@ -23,13 +19,7 @@ class CryptoTest : public test_support::ServiceTest {
   protected:
     // Runs a program with its arguments (no shell); true when it exits with status 0.
     static bool run(std::vector<std::string> args) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-        int status = 0;
-        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return harness::run_command(std::move(args)).status == 0;
     }
     static std::string hex(const unsigned char* bytes, size_t n) {
         std::ostringstream out;

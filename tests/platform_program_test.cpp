@@ -1,44 +1,32 @@
 // The tavrello program as a user runs it: options, script lines, their errors, and the trace.
-#include "platform/program.hpp"
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/program.hpp"
+#include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;
-};
+using harness::Outcome;
 
 class ProgramTest : public ::testing::Test {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tavrello-program-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    harness::TempDir dir{"tavrello-program"};
 
+    // Runs the script in the test's folder; `extra` holds more options, separated by spaces.
     Outcome run(const std::string& script, const std::string& extra = "") {
         std::ofstream(dir / "s.script") << script;
-        std::string cmd = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                          TAVRELLO_BINARY +
-                          "' --headless --documents docs --script s.script --trace trace.jsonl " + extra +
-                          " > out.txt 2>&1";
-        int raw = std::system(cmd.c_str());
-        std::ifstream in(dir / "out.txt");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return {WEXITSTATUS(raw), ss.str()};
+        std::vector<std::string> args = {"--headless", "--documents", "docs",       "--script",
+                                         "s.script",   "--trace",     "trace.jsonl"};
+        std::istringstream options(extra);
+        for (std::string option; options >> option;) args.push_back(option);
+        return harness::run_program(args, {.dir = dir.path()});
     }
     std::vector<platform::Json> trace() {
         std::vector<platform::Json> out;
