@@ -293,6 +293,47 @@ double distance(Rgb a, Rgb b) {
 // The cutter's rim, its cut mask, every dough's raw and baked cookie and the cookie's shadow are
 // drawn from one outline: the cookie is opaque exactly where the mask shows (at the mask's centre),
 // the rim lies outside that shape and leaves it clear, and the shadow lies under it.
+// The eraser of every bite: opaque in the middle, clear at the corners, a soft rim of a pixel or two,
+// and a top edge that bulges in two or three tooth marks (a polygon's corners would count as none).
+TEST(Eating, TheBiteIsRoundWithToothMarksAndASoftEdge) {
+    for (const int scale : {1, 2}) {
+        const Image img = load_png(kRoot / (scale == 1 ? "eat_shape.png" : "eat_shape-hd.png"));
+        ASSERT_TRUE(img.ok());
+        const int w = img.w(), h = img.h();
+        EXPECT_EQ(img.alpha(w / 2, h / 2), 255) << "scale " << scale;
+        for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            EXPECT_EQ(img.alpha(x, y), 0) << "corner " << x << "," << y << " at scale " << scale;
+
+        // Across the middle row, the rim from clear to opaque is one or two pixels wide each side.
+        int rim = 0;
+        for (int x = 0; x < w; ++x) rim += img.alpha(x, h / 2) > 16 && img.alpha(x, h / 2) < 240;
+        EXPECT_GE(rim, 2) << "scale " << scale;
+        EXPECT_LE(rim, 4) << "scale " << scale;
+
+        // The top edge, column by column: each tooth is a dip of the edge's row between two rises.
+        std::vector<int> top;
+        for (int x = 0; x < w; ++x) {
+            int y = 0;
+            while (y < h && img.alpha(x, y) < 128) ++y;
+            if (y < h) top.push_back(y);
+        }
+        // Counted with a pixel's (two at "-hd") hysteresis, so anti-aliasing steps are no teeth.
+        int teeth = 0, turn = top.front();
+        bool climbing = true;  // the edge rises (y falls) towards a tooth's tip
+        for (const int y : top) {
+            if (climbing) {
+                turn = std::min(turn, y);
+                if (y >= turn + scale) ++teeth, climbing = false, turn = y;
+            } else {
+                turn = std::max(turn, y);
+                if (y <= turn - scale) climbing = true, turn = y;
+            }
+        }
+        EXPECT_GE(teeth, 2) << "scale " << scale;
+        EXPECT_LE(teeth, 3) << "scale " << scale;
+    }
+}
+
 TEST(Catalogue, CutterMaskCookieAndShadowShareOneOutline) {
     const items::Catalogue& c = items::catalogue();
     ASSERT_GE(c.cutter_count(), 16);

@@ -562,17 +562,25 @@ void yum(cairo_t* cr, double w, double h) {
 }
 
 void bite(cairo_t* cr, double w, double h) {
-    // An opaque blob with a scalloped edge: the teeth marks of one bite.
+    // One bite: a rounded jaw whose upper edge bulges in three tooth marks, so the eaten cookie
+    // shows a bitten rim rather than a cut.
     cairo_new_sub_path(cr);
-    const double cx = w / 2, cy = h / 2;
-    for (int i = 0; i <= 72; ++i) {
-        const double a = i * 2 * kPi / 72;
-        const double r = 1 - 0.08 * std::pow(std::abs(std::sin(a * 4)), 0.6);
-        cairo_line_to(cr, cx + (w / 2 - 1) * r * std::cos(a), cy + (h / 2 - 1) * r * std::sin(a));
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h * 0.56);
+    cairo_scale(cr, w * 0.42, h * 0.38);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    const double tooth = w * 0.15;
+    for (double x : {w * 0.25, w * 0.5, w * 0.75}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, h * 0.26, tooth, 0, 2 * kPi);
     }
-    cairo_close_path(cr);
     set(cr, pal::black);
-    cairo_fill(cr);
+    cairo_fill_preserve(cr);
+    // A half-clear band outside the anti-aliased edge softens it to a pixel or two.
+    set(cr, alpha(pal::black, 0.45));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
 }
 
 void crumb(cairo_t* cr, double w, double h, Colour c) {
