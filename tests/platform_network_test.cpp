@@ -8,7 +8,6 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/network.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
 
