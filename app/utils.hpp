@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +46,10 @@ bool logEvent(const Json& category, const Json& action, const Json& label = null
 bool logScreen(const Json& name);
 void init_gameanalytics(const std::string& scene_manager);
 bool log(const Json& event, const std::string& category = "design");
+// A text is a log line, not an event: inside namespace utils `log("text")` must not become one silently.
+bool log(const char* text, const std::string& category = "design") = delete;
+bool log(const std::string& text, const std::string& category = "design") = delete;
+bool log(std::string_view text, const std::string& category = "design") = delete;
 // The text sent to Firebase: line feeds as blanks, cut to whole characters within `limit` bytes.
 std::string firebase_prep_string(const Json& value, size_t limit);
 
