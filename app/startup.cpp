@@ -4,11 +4,11 @@
 #include <map>
 
 #include "app/console.hpp"
-#include "app/lib_ads.hpp"
 #include "app/lib_overlay.hpp"
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
 #include "platform/native.hpp"

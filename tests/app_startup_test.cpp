@@ -3,10 +3,10 @@
 #include <fstream>
 #include <map>
 
-#include "app/lib_ads.hpp"
 #include "app/sound_bank.hpp"
 #include "app/startup.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "app/lib_ads.hpp"
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "minigames/puzzle.hpp"
 #include "platform/composer.hpp"
 #include "toolkit/ui.hpp"

@@ -1,9 +1,9 @@
 #include "workshop/game.hpp"
 
-#include "app/lib_ads.hpp"
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
 #include "platform/input.hpp"
 #include "step_helpers/fillings.hpp"
