@@ -8,13 +8,10 @@
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
-#include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
 #include "platform/native.hpp"
 #include "platform/program.hpp"
-#include "workshop/game.hpp"
-#include "workshop/menu.hpp"
 
 namespace startup {
 
@@ -179,7 +176,7 @@ bool onKeyEvent(const Json& event) {
     return true;
 }
 
-void start_game() {
+void start_game(const Composition& composition) {
     reset_state();
     platform::display::set_status_bar_hidden(true);
     settings::install(settings::build(device(), platform::launch_settings()));
@@ -191,7 +188,7 @@ void start_game() {
         globals().zorbil_lib = platform::native::require_component("zorbilLib");
     start_analytics();
     lib_overlay::load();
-    lib_ads::install(nullptr);
+    composition.install_ad_library();
     draw_ads_black_bar();
     utils::handleErrors();
     read_session();
@@ -199,8 +196,7 @@ void start_game() {
     set_image_scale(scale);
     start_sound_bank();
     globals().key_listener = platform::add_listener(platform::kKeyEvent, onKeyEvent);
-    menu::register_scene();
-    game::register_scene();
+    composition.register_scenes();
     platform::composer::gotoScene("menu", {"fade", 400, {}, false});
 }
 

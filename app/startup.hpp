@@ -2,6 +2,7 @@
 // handler, the session, the sound bank and the back key, then opens the title scene. Runs once per run.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,13 @@
 
 namespace startup {
 
-void start_game();
+// What start-up takes from the layers above the app, each called at its fixed point of the order.
+struct Composition {
+    std::function<void()> install_ad_library;  // after the letterbox, before the ads' black bar
+    std::function<void()> register_scenes;     // after the back key, before the title scene opens
+};
+
+void start_game(const Composition& composition);
 
 // Set by the house ads while a full-screen house ad is open; unset before the first one.
 std::optional<bool>& KEY_EVENT_BLOCKED();

@@ -13,6 +13,7 @@
 #include "platform/native.hpp"
 #include "platform/program.hpp"
 #include "platform/storage.hpp"
+#include "root/root.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -152,7 +153,7 @@ class StartupWithSession : public testing::Test {
     void start(const std::string& session_text, std::vector<std::string> args = {}) {
         write_session(session_text);
         platform::trace().clear();
-        startup::start_game();
+        root::start_game();
     }
     harness::Harness h{harness::Options{}};
 };

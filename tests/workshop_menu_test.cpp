@@ -4,11 +4,11 @@
 #include <regex>
 #include <sstream>
 
-#include "app/startup.hpp"
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
 #include "platform/driver.hpp"
 #include "platform/storage.hpp"
+#include "root/root.hpp"
 #include "support/harness.hpp"
 #include "workshop/menu.hpp"
 
@@ -194,7 +194,7 @@ TEST(TitleSceneMusic, ToggledOffStaysOffAfterARestart) {
     }
     harness::Harness h{harness::Options{}};
     ASSERT_TRUE(platform::storage::write("session.dat", platform::Dir::Documents, session));
-    startup::start_game();
+    root::start_game();
     h.wait(500);
     EXPECT_TRUE(platform::audio::is_paused(1));
     EXPECT_TRUE(on_screen("menu/button_sound_12.png"));

@@ -6,19 +6,9 @@
 #include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
 #include "platform/input.hpp"
-#include "step_helpers/fillings.hpp"
-#include "step_helpers/step1.hpp"
-#include "step_helpers/step2.hpp"
-#include "step_helpers/step3.hpp"
-#include "step_helpers/step4.hpp"
-#include "step_helpers/step5.hpp"
-#include "step_helpers/step6.hpp"
 #include "toolkit/ui_effects.hpp"
-#include "workshop/decorating.hpp"
 #include "workshop/item_menu.hpp"
 #include "workshop/menu.hpp"
-#include "workshop/step10.hpp"
-#include "workshop/step_stopgaps.hpp"
 
 namespace game {
 
@@ -54,11 +44,6 @@ struct ExceptionMethod {
 };
 constexpr std::array<ExceptionMethod, 4> kExceptionMethods = {
     {{"unbake", unbake}, {"step6", step6}, {"undo_addon", undo_addon}, {"destroy_cloth", destroy_cloth}}};
-
-// Each step module fills its keys of the step tables; the stop-gaps come first so a module replaces them.
-constexpr std::array kStepInstallers = {
-    &step_stopgaps::install, &step1::install, &step2::install,    &step3::install,      &step4::install,
-    &step5::install,         &step6::install, &fillings::install, &decorating::install, &step10::install};
 
 // The sounds the workshop adds to the bank: key and file base name.
 constexpr std::array<std::pair<const char*, const char*>, 15> kSounds = {{
@@ -208,17 +193,19 @@ void load_sounds() {
         if (!sound_bank::sounds().count(key)) sound_bank::load(key, file);
 }
 
-void install_steps() {
+// Every visit starts from the tables as the installers fill them, in their order.
+void install_steps(const std::vector<StepInstaller>& installers) {
     Tables& t = tables();
     t = Tables{};
-    for (auto install : kStepInstallers) install();
+    for (StepInstaller install : installers) install();
 }
 
 class WorkshopScene : public platform::composer::Scene {
   public:
-    WorkshopScene() : visit_(std::make_shared<Workshop>()) {
+    explicit WorkshopScene(const std::vector<StepInstaller>& installers)
+        : visit_(std::make_shared<Workshop>()) {
         load_sounds();
-        install_steps();
+        install_steps(installers);
         current_visit() = visit_;
         onBackButtonPressed = game::onBackButtonPressed;
     }
@@ -489,8 +476,9 @@ void onBackButtonPressed() {
     if (!w->in_oven && !w->puzzle_open) previous_step();
 }
 
-void register_scene() {
-    platform::composer::register_scene("game", [] { return std::make_shared<WorkshopScene>(); });
+void register_scene(std::vector<StepInstaller> installers) {
+    platform::composer::register_scene("game",
+                                       [installers] { return std::make_shared<WorkshopScene>(installers); });
 }
 
 }  // namespace game

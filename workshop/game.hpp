@@ -4,7 +4,7 @@
 //
 // A step module registers itself by filling its keys of those tables in an `install` function
 // (`step_enter()["step3"] = ...`, `step_exit()["step3"] = ...`, `item_handlers()["step3"] = ...`,
-// `step_builders()["step3"] = ...`) and adding that function to `kStepInstallers` in game.cpp.
+// `step_builders()["step3"] = ...`) and adding that function to the step installers of the composition root.
 #pragma once
 
 #include <array>
@@ -147,7 +147,9 @@ void remove_decorations();
 // The back key of the workshop.
 void onBackButtonPressed();
 
-// Registers the scene "game" with the composer.
-void register_scene();
+// Registers the scene "game" with the composer. Each visit fills the step tables by running `installers` in
+// their order.
+using StepInstaller = void (*)();
+void register_scene(std::vector<StepInstaller> installers);
 
 }  // namespace game

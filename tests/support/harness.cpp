@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "app/startup.hpp"
 #include "platform/program.hpp"
+#include "root/root.hpp"
 
 namespace harness {
 
@@ -25,7 +25,7 @@ Options app(std::vector<std::string> args, platform::Device device) {
     Options o;
     o.args = std::move(args);
     o.device = device;
-    o.start = startup::start_game;
+    o.start = root::start_game;
     return o;
 }
 
