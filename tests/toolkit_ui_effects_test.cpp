@@ -217,4 +217,19 @@ TEST_F(Effects, AnInstalledShakeCountsOnAfterAnOutsideStop) {
     EXPECT_FALSE(effect->shake_params.loop_cnt);
 }
 
+// What the effects keep on an object belongs to that object alone and is released with it.
+TEST_F(Effects, SlotsAreKeptOnTheirObjectAndGoWithIt) {
+    auto other = platform::display::newRect(nullptr, 200, 200, 40, 40);
+    ui_effects::bounce(box, press_bounce());
+    EXPECT_TRUE(ui_effects::has_tween(box.get(), "bounce"));
+    EXPECT_FALSE(ui_effects::has_tween(other.get(), "bounce"));
+    EXPECT_FALSE(ui_effects::shake_effect(other.get()));
+
+    std::weak_ptr<ui_effects::ShakeEffect> effect = ui_effects::add_shake_effect(other, Params{});
+    EXPECT_EQ(ui_effects::shake_effect(other.get()), effect.lock());
+    other->removeSelf();
+    other = nullptr;
+    EXPECT_TRUE(effect.expired());
+}
+
 }  // namespace
