@@ -12,6 +12,7 @@
 #include "platform/display.hpp"
 #include "platform/native.hpp"
 #include "platform/program.hpp"
+#include "toolkit/toolkit.hpp"
 
 namespace startup {
 
@@ -180,6 +181,7 @@ void start_game(const Composition& composition) {
     reset_state();
     platform::display::set_status_bar_hidden(true);
     settings::install(settings::build(device(), platform::launch_settings()));
+    toolkit::set_up({settings::is_true("debug"), settings::is_true("parental_gate")});
     describe_app();
     platform::display::setDefault_background(1, 1, 1, 1);
     double scale = utils::pixel_scale();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/settings.hpp"
 #include "platform/display.hpp"
 #include "support/harness.hpp"
+#include "toolkit/toolkit.hpp"
 #include "toolkit/ui_effects.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ Params press_bounce() {
 
 class Effects : public testing::Test {
   protected:
-    void SetUp() override { settings::install(settings::build({}, {{"debug", true}})); }
+    void SetUp() override { toolkit::set_up({.debug = true}); }
     bool logged(const std::string& line) {
         auto logs = h.logs();
         return std::find(logs.begin(), logs.end(), line) != logs.end();

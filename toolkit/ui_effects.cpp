@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/settings.hpp"
+#include "toolkit/toolkit.hpp"
 
 namespace ui_effects {
 
@@ -22,7 +22,7 @@ Slots& slots(platform::DisplayObject& object) {
 }
 
 void debug(const std::string& text) {
-    if (settings::is_true("debug")) platform::log("UI EFFECTS: " + text);
+    if (toolkit::flags().debug) platform::log("UI EFFECTS: " + text);
 }
 
 void later(std::function<void()> fn) {
