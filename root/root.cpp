@@ -1,5 +1,6 @@
 #include "root/root.hpp"
 
+#include "app/frame.hpp"
 #include "app/startup.hpp"
 #include "lib_ads/lib_ads.hpp"
 #include "step_helpers/fillings.hpp"
@@ -35,9 +36,22 @@ void register_scenes() {
     game::register_scene(kStepInstallers);
 }
 
+// Everything the game keeps for a run, dropped in one place: before a new start-up, and when the platform
+// stops.
+void reset() {
+    frame::reset();
+}
+
 }  // namespace
 
 void start_game() {
+    // The platform keeps its reset hooks for the process, so the root's is added once.
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        platform::runtime().reset_hooks.push_back(reset);
+    }
+    reset();
     startup::start_game({install_ad_library, register_scenes});
 }
 

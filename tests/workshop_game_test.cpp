@@ -307,9 +307,9 @@ TEST_F(Workshop, AddsItsFifteenSoundsToTheBank) {
          {"ball", "phone", "flashlight", "xylophone", "train", "turntable", "ufo", "ladybug", "success",
           "oven_ring", "oven_slide", "oven_timer", "oven_ventilation", "sound1", "sound2"}) {
         ASSERT_TRUE(sound_bank::sounds().count(key)) << key;
-        EXPECT_TRUE(sound_bank::sounds()[key] && sound_bank::sounds()[key]->loaded()) << key;
+        EXPECT_TRUE(sound_bank::sounds().at(key) && sound_bank::sounds().at(key)->loaded()) << key;
     }
-    EXPECT_EQ(sound_bank::sounds()["sound1"]->file, "roll1.ogg");
+    EXPECT_EQ(sound_bank::sounds().at("sound1")->file, "roll1.ogg");
 }
 
 TEST_F(Workshop, ComingBackStartsAFreshCookieAtStepOne) {

@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/startup.hpp"
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
 #include "platform/driver.hpp"
@@ -114,7 +115,7 @@ TEST_F(TitleScene, LogsEachScreenAsItIsEntered) {
 }
 
 TEST_F(TitleScene, MakesTheParticleLibraryReachable) {
-    EXPECT_EQ(Particles, &platform::particles());
+    EXPECT_EQ(startup::Particles(), &platform::particles());
 }
 
 TEST_F(TitleScene, PrivacyLinkAsksThenOpensThePrivacyPage) {

@@ -2,13 +2,13 @@
 
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
+#include "app/startup.hpp"
 #include "app/utils.hpp"
 #include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
 #include "platform/input.hpp"
 #include "toolkit/ui_effects.hpp"
 #include "workshop/item_menu.hpp"
-#include "workshop/menu.hpp"
 
 namespace game {
 
@@ -230,7 +230,7 @@ class WorkshopScene : public platform::composer::Scene {
         w.step = w.last_step = 1;
         go_to_step(1);
         w.puzzle_open = false;
-        if (Particles) Particles->StartAutoUpdate();
+        if (auto* particles = startup::Particles()) particles->StartAutoUpdate();
         utils::logScreen("game");
     }
 
@@ -250,7 +250,7 @@ class WorkshopScene : public platform::composer::Scene {
         run(step_exit(), step_key(w.step));
         w.step = w.last_step = 1;
         w.cookie_state.plate.reset();
-        if (Particles) Particles->CleanUp();
+        if (auto* particles = startup::Particles()) particles->CleanUp();
     }
 
     void overlayEnded(const platform::composer::SceneEvent& ev) override {

@@ -31,7 +31,7 @@ class KeptSound {
         KeptSound k;
         auto channel = k.channel_;
         int c = playSound(name, loops, 0, [channel] { *channel = 0; });
-        if (c > 0 && sound_bank::soundChannels()[c] > 0) *channel = c;
+        if (c > 0 && sound_bank::soundChannels().at(c) > 0) *channel = c;
         return k;
     }
     bool holds() const {
