@@ -49,7 +49,7 @@ platform::ObjectPtr background_helper(game::CookieState& cookie) {
 }
 
 void install() {
-    game::step_builders()["fillings"] = {[] {}, background_helper};
+    game::set_step_builder("fillings", {[] {}, background_helper});
 }
 
 }  // namespace fillings

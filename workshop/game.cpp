@@ -64,35 +64,41 @@ constexpr std::array<std::pair<const char*, const char*>, 15> kSounds = {{
     {"sound2", "roll2"},
 }};
 
-std::weak_ptr<Workshop>& current_visit() {
-    static std::weak_ptr<Workshop> visit;
-    return visit;
-}
-
-struct Tables {
+// The step tables the installers fill.
+struct Steps {
     std::map<std::string, StepFunction> enter, exit;
     std::map<std::string, ItemHandler> handlers;
     std::map<std::string, StepBuilder> builders;
     std::function<void(const std::string&)> tablecloth;
 };
 
-Tables& tables() {
-    static Tables t;
-    return t;
+// The workshop's state for a run: the step tables and the visit under way.
+struct Run {
+    Steps steps;
+    std::weak_ptr<Workshop> visit;
+};
+
+Run& run_state() {
+    static Run run;
+    return run;
+}
+
+Steps& steps() {
+    return run_state().steps;
 }
 
 std::string step_key(int step) {
     return "step" + std::to_string(step);
 }
 
-void run(const std::map<std::string, StepFunction>& table, const std::string& key) {
+void call(const std::map<std::string, StepFunction>& table, const std::string& key) {
     auto it = table.find(key);
     if (it != table.end() && it->second) it->second();
 }
 
 const StepBuilder* builder(const std::string& key) {
-    auto it = step_builders().find(key);
-    return it == step_builders().end() ? nullptr : &it->second;
+    auto it = steps().builders.find(key);
+    return it == steps().builders.end() ? nullptr : &it->second;
 }
 
 void remove_object(ObjectPtr& object) {
@@ -145,7 +151,7 @@ void remove_buttons(Workshop& w) {
 void leave_for_title(Workshop& w) {
     remove_background(w);
     remove_buttons(w);
-    run(step_exit(), "step1");
+    run_step_exit("step1");
     platform::composer::gotoScene("menu");
 }
 
@@ -193,25 +199,16 @@ void load_sounds() {
         if (!sound_bank::sounds().count(key)) sound_bank::load(key, file);
 }
 
-// Every visit starts from the tables as the installers fill them, in their order.
-void install_steps(const std::vector<StepInstaller>& installers) {
-    Tables& t = tables();
-    t = Tables{};
-    for (StepInstaller install : installers) install();
-}
-
 class WorkshopScene : public platform::composer::Scene {
   public:
-    explicit WorkshopScene(const std::vector<StepInstaller>& installers)
-        : visit_(std::make_shared<Workshop>()) {
+    WorkshopScene() : visit_(std::make_shared<Workshop>()) {
         load_sounds();
-        install_steps(installers);
-        current_visit() = visit_;
+        run_state().visit = visit_;
         onBackButtonPressed = game::onBackButtonPressed;
     }
 
     ~WorkshopScene() override {
-        if (current_visit().lock() == visit_) current_visit().reset();
+        if (run_state().visit.lock() == visit_) run_state().visit.reset();
     }
 
     void create(const platform::composer::SceneEvent&) override {
@@ -246,8 +243,8 @@ class WorkshopScene : public platform::composer::Scene {
         remove_icing();
         remove_background(w);
         remove_buttons(w);
-        run(step_exit(), "step10");
-        run(step_exit(), step_key(w.step));
+        run_step_exit("step10");
+        run_step_exit(step_key(w.step));
         w.step = w.last_step = 1;
         w.cookie_state.plate.reset();
         if (auto* particles = startup::Particles()) particles->CleanUp();
@@ -264,23 +261,40 @@ class WorkshopScene : public platform::composer::Scene {
 }  // namespace
 
 std::shared_ptr<Workshop> workshop() {
-    return current_visit().lock();
+    return run_state().visit.lock();
 }
 
-std::map<std::string, StepFunction>& step_enter() {
-    return tables().enter;
+void on_step_enter(const std::string& step, StepFunction enter) {
+    steps().enter[step] = std::move(enter);
 }
-std::map<std::string, StepFunction>& step_exit() {
-    return tables().exit;
+
+void on_step_exit(const std::string& step, StepFunction exit) {
+    steps().exit[step] = std::move(exit);
 }
-std::map<std::string, ItemHandler>& item_handlers() {
-    return tables().handlers;
+
+void on_item_chosen(const std::string& step, ItemHandler handler) {
+    steps().handlers[step] = std::move(handler);
 }
-std::map<std::string, StepBuilder>& step_builders() {
-    return tables().builders;
+
+void set_step_builder(const std::string& key, StepBuilder builder) {
+    steps().builders[key] = std::move(builder);
 }
-std::function<void(const std::string&)>& set_tablecloth() {
-    return tables().tablecloth;
+
+void on_set_tablecloth(std::function<void(const std::string& colour)> set) {
+    steps().tablecloth = std::move(set);
+}
+
+void run_step_exit(const std::string& step) {
+    call(steps().exit, step);
+}
+
+void run_item_handler(const std::string& step, const items::ItemRecord& record) {
+    auto it = steps().handlers.find(step);
+    if (it != steps().handlers.end() && it->second) it->second(record);
+}
+
+void set_tablecloth(const std::string& colour) {
+    if (steps().tablecloth) steps().tablecloth(colour);
 }
 
 void go_to_step(int target) {
@@ -293,14 +307,14 @@ void go_to_step(int target) {
     if (row.show_selector) item_menu::show_selectors(target == 6);
     set_buttons(*w, row);
     if (const StepBuilder* b = builder(row.helper_module); b && b->init) b->init();
-    run(step_enter(), row.helper);
+    call(steps().enter, row.helper);
 }
 
 void exit_step() {
     auto w = workshop();
     if (!w) return;
     cancel_step_work(*w);
-    run(step_exit(), step_key(w->last_step));
+    run_step_exit(step_key(w->last_step));
     item_menu::destroy_menu();
     item_menu::hide_selectors();
     remove_background(*w);
@@ -476,9 +490,14 @@ void onBackButtonPressed() {
     if (!w->in_oven && !w->puzzle_open) previous_step();
 }
 
-void register_scene(std::vector<StepInstaller> installers) {
-    platform::composer::register_scene("game",
-                                       [installers] { return std::make_shared<WorkshopScene>(installers); });
+void register_scene(const std::vector<StepInstaller>& installers) {
+    steps() = Steps{};
+    for (StepInstaller install : installers) install();
+    platform::composer::register_scene("game", [] { return std::make_shared<WorkshopScene>(); });
+}
+
+void reset() {
+    run_state() = Run{};
 }
 
 }  // namespace game

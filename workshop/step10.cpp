@@ -15,10 +15,8 @@ namespace {
 
 // The eating module's groups, the end buttons and the crumbs, once per visit of the workshop.
 void prepare(game::Workshop& w) {
-    static std::weak_ptr<game::Workshop> prepared;
-    auto visit = game::workshop();
-    if (prepared.lock() == visit) return;
-    prepared = visit;
+    if (w.step10.prepared) return;
+    w.step10.prepared = true;
     auto scene = platform::composer::getScene("game");
     eat_module::Config c;
     c.front_eat_group = w.layers.cookie_group;
@@ -97,8 +95,8 @@ void create_eat_particles() {
 }
 
 void install() {
-    game::step_enter()["step10"] = enter;
-    game::step_exit()["step10"] = exit;
+    game::on_step_enter("step10", enter);
+    game::on_step_exit("step10", exit);
     cookiecrush_stopgap::register_scene();
 }
 
