@@ -3,6 +3,7 @@
 #include "app/frame.hpp"
 #include "app/startup.hpp"
 #include "lib_ads/lib_ads.hpp"
+#include "minigames/puzzle.hpp"
 #include "step_helpers/fillings.hpp"
 #include "step_helpers/step1.hpp"
 #include "step_helpers/step2.hpp"
@@ -10,6 +11,7 @@
 #include "step_helpers/step4.hpp"
 #include "step_helpers/step5.hpp"
 #include "step_helpers/step6.hpp"
+#include "toolkit/toolkit.hpp"
 #include "workshop/decorating.hpp"
 #include "workshop/game.hpp"
 #include "workshop/menu.hpp"
@@ -36,10 +38,14 @@ void register_scenes() {
     game::register_scene(kStepInstallers);
 }
 
-// Everything the game keeps for a run, dropped in one place: before a new start-up, and when the platform
-// stops.
+// Everything the game keeps for a run, dropped in one place, the layers above first: before a new
+// start-up, and when the platform stops.
 void reset() {
+    game::reset();
+    puzzle::reset();
+    lib_ads::install(nullptr);
     frame::reset();
+    toolkit::reset();
 }
 
 }  // namespace
