@@ -1,5 +1,6 @@
 // Table-driven tween sequences on a display object. A running sequence keeps its tween on the object under
 // its name, so a later sequence of the same name replaces it; sequences under different names run together.
+// What the effects keep lives on the object itself and goes with it.
 #pragma once
 
 #include <functional>
