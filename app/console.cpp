@@ -1,26 +1,14 @@
 #include "app/console.hpp"
 
-#include "platform/native.hpp"
+#include "app/frame.hpp"
+#include "platform/native_device.hpp"
 
 namespace console {
 
 namespace {
 
-struct State {
-    bool loaded = false;
-    double console_height = 480;
-    bool enabled = false;
-    platform::Color font_color{0, 1, 0, 1};
-    double font_size = 8;
-    bool terminal = false;
-    platform::GroupPtr group;
-    std::vector<platform::TextPtr> texts;
-    std::vector<std::string> lines;
-};
-
 State& state() {
-    static State s;
-    return s;
+    return frame::state().console;
 }
 
 double visible_bottom() {
@@ -50,11 +38,6 @@ void load() {
     s = State{};
     s.loaded = true;
     s.console_height = platform::display::metrics().viewableContentHeight;
-}
-
-void unload() {
-    stop();
-    state() = State{};
 }
 
 bool loaded() {

@@ -1,4 +1,5 @@
-// The on-screen debug console: lines of text at the bottom of the visible area, newest at the bottom.
+// The on-screen debug console: lines of text at the bottom of the visible area, newest at the bottom. It
+// lives for a run, in the app's frame.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,19 @@
 #include "platform/display.hpp"
 
 namespace console {
+
+// The console's part of the frame.
+struct State {
+    bool loaded = false;
+    double console_height = 480;
+    bool enabled = false;
+    platform::Color font_color{0, 1, 0, 1};
+    double font_size = 8;
+    bool terminal = false;
+    platform::GroupPtr group;
+    std::vector<platform::TextPtr> texts;
+    std::vector<std::string> lines;
+};
 
 struct Options {
     std::optional<double> height;
@@ -19,8 +33,6 @@ struct Options {
 // Reads the visible area and sets the defaults (the console loads after the origin is clamped).
 void load();
 bool loaded();
-// Forgets the console and its lines (a fresh start-up).
-void unload();
 void start(const Options& options = {});
 void stop();
 void print(const std::string& text, std::optional<platform::Color> colour = std::nullopt);

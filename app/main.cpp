@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.hpp"
 #include "platform/program.hpp"
+#include "root/root.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return platform::run_program(args, startup::start_game);
+    return platform::run_program(args, root::start_game);
 }

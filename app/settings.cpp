@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "app/frame.hpp"
+
 namespace settings {
 
 namespace {
@@ -141,8 +143,7 @@ void derive_identity(Json& t, const std::string& target) {
 }
 
 Json& table() {
-    static Json t = Json::object();
-    return t;
+    return frame::state().settings;
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ Json build(const platform::Device& device, const Overrides& overrides) {
     return t;
 }
 
-Json& zorbil_settings() {
+const Json& zorbil_settings() {
     return table();
 }
 

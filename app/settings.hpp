@@ -1,6 +1,6 @@
 // The build settings table: what the store target, the ads, analytics, the rate prompt, the store links,
-// the data files and the user texts are for this build. Built once at start-up; a key the table does not
-// define reads as unset and each reader applies its own default.
+// the data files and the user texts are for this build. Built once at start-up and kept for the run in the
+// app's frame; a key the table does not define reads as unset and each reader applies its own default.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ using Overrides = std::vector<std::pair<std::string, Json>>;
 Json build(const platform::Device& device, const Overrides& overrides);
 
 // The installed table (`zorbil_settings`), built by start-up.
-Json& zorbil_settings();
+const Json& zorbil_settings();
 void install(Json table);
 
 // Readers with their own default for an unset key.

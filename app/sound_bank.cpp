@@ -1,33 +1,33 @@
 #include "app/sound_bank.hpp"
 
+#include "app/frame.hpp"
 #include "app/settings.hpp"
 #include "app/utils.hpp"
 
 namespace sound_bank {
 
-std::map<std::string, platform::audio::SoundPtr>& sounds() {
-    static std::map<std::string, platform::audio::SoundPtr> s;
-    return s;
+namespace {
+
+State& bank() {
+    return frame::state().sound_bank;
 }
 
-std::map<std::string, double>& volumes() {
-    static std::map<std::string, double> v;
-    return v;
+}  // namespace
+
+const std::map<std::string, platform::audio::SoundPtr>& sounds() {
+    return bank().sounds;
 }
 
-std::map<int, int>& soundChannels() {
-    static std::map<int, int> c;
-    return c;
+const std::map<std::string, double>& volumes() {
+    return bank().volumes;
+}
+
+const std::map<int, int>& soundChannels() {
+    return bank().channels;
 }
 
 void load(const std::string& name, const std::string& file) {
-    sounds()[name] = platform::audio::load_sound(file + utils::get_sfx_suffix());
-}
-
-void clear() {
-    sounds().clear();
-    volumes().clear();
-    soundChannels().clear();
+    bank().sounds[name] = platform::audio::load_sound(file + utils::get_sfx_suffix());
 }
 
 }  // namespace sound_bank
@@ -43,7 +43,7 @@ int playSound(const std::string& name, int loops, int channel, std::function<voi
     platform::audio::OnComplete done;
     if (onComplete) done = [onComplete](const platform::audio::Completion&) { onComplete(); };
     int result = sound && channel > 0 ? platform::audio::play(sound, channel, loops, done) : 0;
-    soundChannels()[channel] = result;
+    bank().channels[channel] = result;
     return channel;
 }
 

@@ -1,5 +1,6 @@
 // The sound bank: sounds loaded whole by name, their volumes, what plays on each channel, and the four
 // sound functions every screen uses. Channels 1 and 2 are reserved; channel 1 carries the background music.
+// The bank lives for a run, in the app's frame: start-up fills it and the workshop adds its sounds.
 #pragma once
 
 #include <functional>
@@ -10,14 +11,20 @@
 
 namespace sound_bank {
 
-std::map<std::string, platform::audio::SoundPtr>& sounds();
-std::map<std::string, double>& volumes();
+// The bank's part of the frame.
+struct State {
+    std::map<std::string, platform::audio::SoundPtr> sounds;
+    std::map<std::string, double> volumes;
+    std::map<int, int> channels;
+};
+
+const std::map<std::string, platform::audio::SoundPtr>& sounds();
+const std::map<std::string, double>& volumes();
 // Channel number to the result of the last play there (the channel, or 0 when the play failed).
-std::map<int, int>& soundChannels();
+const std::map<int, int>& soundChannels();
 
 // Loads `file` + the sound suffix under `name`.
 void load(const std::string& name, const std::string& file);
-void clear();
 
 }  // namespace sound_bank
 

@@ -3,36 +3,23 @@
 #include <array>
 #include <map>
 
-#include "app/console.hpp"
-#include "app/lib_ads.hpp"
+#include "app/frame.hpp"
 #include "app/lib_overlay.hpp"
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
-#include "platform/native.hpp"
+#include "platform/native_components.hpp"
+#include "platform/native_device.hpp"
 #include "platform/program.hpp"
-#include "workshop/game.hpp"
-#include "workshop/menu.hpp"
+#include "toolkit/toolkit.hpp"
 
 namespace startup {
 
 namespace {
 
 using platform::Json;
-
-struct Globals {
-    std::optional<bool> key_event_blocked;
-    platform::native::ComponentHandle zorbil_lib;
-    ImageScale image_scale;
-    std::optional<platform::ListenerId> key_listener;
-};
-
-Globals& globals() {
-    static Globals g;
-    return g;
-}
 
 struct BankEntry {
     const char* name;
@@ -47,13 +34,6 @@ constexpr std::array kOldAppleArchitectures = {"iPad1,1",   "iPad1,2", "iPhone1,
 
 const platform::Device& device() {
     return platform::runtime().config().device;
-}
-
-void reset_state() {
-    if (globals().key_listener) platform::remove_listener(platform::kKeyEvent, *globals().key_listener);
-    globals() = Globals{};
-    utils::reset();
-    console::unload();
 }
 
 void write_startup_lines(double scale) {
@@ -91,14 +71,10 @@ void read_session() {
             read.reset();
         }
     }
-    if (read) {
-        utils::session() = *read;
-    } else {
-        utils::session() = {{"music", true}};
-        utils::saveSession();
-    }
+    frame::state().utils.session = read ? *read : Json{{"music", true}};
+    if (!read) utils::saveSession();
     if (!utils::session().contains("first_run")) {
-        utils::session()["first_run"] = platform::epoch_seconds();
+        utils::set_session_value("first_run", platform::epoch_seconds());
         utils::saveSession();
     }
     utils::print_r(utils::session());
@@ -114,17 +90,17 @@ void write_device_lines() {
 
 void set_image_scale(double scale) {
     utils::Suffix s = utils::getSuffix();
-    globals().image_scale = {scale, s.suffix, s.sizeMultiply};
+    frame::state().image_scale = {scale, s.suffix, s.sizeMultiply};
     platform::log("suffix:" + s.suffix);
     platform::log("sizeMultiply:" + utils::number_text(s.sizeMultiply));
 }
 
 void start_sound_bank() {
-    sound_bank::clear();
     for (const BankEntry& e : kStartSounds) sound_bank::load(e.name, e.file);
     platform::audio::reserve(1);
     platform::audio::reserve(2);
-    sound_bank::soundChannels()[1] = platform::audio::play(sound_bank::sounds()["bg_music"], 1, -1);
+    sound_bank::State& bank = frame::state().sound_bank;
+    bank.channels[1] = platform::audio::play(bank.sounds["bg_music"], 1, -1);
     platform::audio::set_volume(1, 1);
     Json music = utils::session().value("music", Json());
     if (music.is_boolean() && !music.get<bool>()) platform::audio::pause(1);
@@ -151,20 +127,28 @@ void describe_app() {
 
 }  // namespace
 
-std::optional<bool>& KEY_EVENT_BLOCKED() {
-    return globals().key_event_blocked;
+std::optional<bool> key_event_blocked() {
+    return frame::state().key_event_blocked;
 }
 
-platform::native::ComponentHandle& zorbilLib() {
-    return globals().zorbil_lib;
+void set_key_event_blocked(bool blocked) {
+    frame::state().key_event_blocked = blocked;
+}
+
+const platform::native::ComponentHandle& zorbilLib() {
+    return frame::state().zorbil_lib;
+}
+
+platform::ParticleLibrary* Particles() {
+    return frame::state().particles;
 }
 
 const ImageScale& image_scale() {
-    return globals().image_scale;
+    return frame::state().image_scale;
 }
 
 bool onKeyEvent(const Json& event) {
-    if (KEY_EVENT_BLOCKED().value_or(false)) {
+    if (key_event_blocked().value_or(false)) {
         if (settings::is_true("debug")) platform::log("MAIN: KEY_EVENT_BLOCKED");
         return false;
     }
@@ -179,28 +163,28 @@ bool onKeyEvent(const Json& event) {
     return true;
 }
 
-void start_game() {
-    reset_state();
+void start_game(const Composition& composition) {
     platform::display::set_status_bar_hidden(true);
     settings::install(settings::build(device(), platform::launch_settings()));
+    toolkit::set_up({settings::is_true("debug"), settings::is_true("parental_gate")});
     describe_app();
     platform::display::setDefault_background(1, 1, 1, 1);
     double scale = utils::pixel_scale();
     write_startup_lines(scale);
     if (settings::text("targetPlatform") == "itunes" && settings::is_true("nativeExtensions"))
-        globals().zorbil_lib = platform::native::require_component("zorbilLib");
+        frame::state().zorbil_lib = platform::native::require_component("zorbilLib");
     start_analytics();
     lib_overlay::load();
-    lib_ads::install(nullptr);
+    composition.install_ad_library();
     draw_ads_black_bar();
     utils::handleErrors();
     read_session();
     write_device_lines();
     set_image_scale(scale);
     start_sound_bank();
-    globals().key_listener = platform::add_listener(platform::kKeyEvent, onKeyEvent);
-    menu::register_scene();
-    game::register_scene();
+    frame::state().key_listener = platform::add_listener(platform::kKeyEvent, onKeyEvent);
+    composition.register_scenes();
+    frame::state().particles = &platform::particles();
     platform::composer::gotoScene("menu", {"fade", 400, {}, false});
 }
 

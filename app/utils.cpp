@@ -6,28 +6,19 @@
 
 #include "app/console.hpp"
 #include "app/database.hpp"
+#include "app/frame.hpp"
 #include "app/settings.hpp"
 #include "platform/display.hpp"
-#include "platform/native.hpp"
+#include "platform/native_alerts.hpp"
+#include "platform/native_analytics.hpp"
 #include "platform/storage.hpp"
 
 namespace utils {
 
 namespace {
 
-struct State {
-    Json session = Json::object();
-    bool show_rate_dialog = false;
-    int error_counter = 9;
-    std::optional<platform::ListenerId> error_listener;
-    bool google_started = false;
-    bool firebase_started = false;
-    bool gameanalytics_started = false;
-};
-
 State& state() {
-    static State s;
-    return s;
+    return frame::state().utils;
 }
 
 void debug(const std::string& text) {
@@ -118,8 +109,12 @@ bool fileExists(const std::string& file_name, platform::Dir dir) {
     return platform::storage::exists(file_name, dir);
 }
 
-Json& session() {
+const Json& session() {
     return state().session;
+}
+
+void set_session_value(const std::string& key, const Json& value) {
+    state().session[key] = value;
 }
 
 void saveSession() {
@@ -254,8 +249,12 @@ bool log(const Json& event, const std::string& category) {
 
 // ---- the rate prompt --------------------------------------------------------------------------------
 
-bool& showRateDialog() {
+bool showRateDialog() {
     return state().show_rate_dialog;
+}
+
+void set_show_rate_dialog(bool show) {
+    state().show_rate_dialog = show;
 }
 
 bool rateDialog() {
@@ -355,11 +354,6 @@ std::string text_of(const Json& value) {
     if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
     if (value.is_number()) return number_text(value.get<double>());
     return value.dump();
-}
-
-void reset() {
-    if (state().error_listener) platform::remove_error_listener(*state().error_listener);
-    state() = State{};
 }
 
 }  // namespace utils

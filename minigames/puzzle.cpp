@@ -84,27 +84,23 @@ struct State {
     std::function<void()> onEnd;
 };
 
-State& state();
-Settings& module_settings();
+// The puzzle's state for a run: the settings chosen last and the puzzle open now.
+struct Run {
+    Settings settings;
+    State open;
+};
 
-void reset_module() {
-    state() = State{};
-    module_settings() = Settings{};
+Run& run_state() {
+    static Run run;
+    return run;
 }
 
 State& state() {
-    static State s;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        platform::add_reset_hook(reset_module);
-    }
-    return s;
+    return run_state().open;
 }
 
 Settings& module_settings() {
-    static Settings s;
-    return s;
+    return run_state().settings;
 }
 
 int channel() {
@@ -523,7 +519,7 @@ void make_backdrop() {
 
 }  // namespace
 
-Settings& settings() {
+const Settings& settings() {
     return module_settings();
 }
 
@@ -603,6 +599,10 @@ Status status() {
     s.input = st.input;
     s.moves = st.moves;
     return s;
+}
+
+void reset() {
+    run_state() = Run{};
 }
 
 }  // namespace puzzle

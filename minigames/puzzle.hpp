@@ -1,5 +1,6 @@
 // The slide puzzle: a snapshot of a view cut into pieces in a framed window, one piece missing, shuffled by
-// a random walk of the gap; the player slides pieces into the gap until the picture is whole.
+// a random walk of the gap; the player slides pieces into the gap until the picture is whole. The settings
+// chosen last and the puzzle open now live for a run.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,7 @@ struct Settings {
     double piece_origin_x = 40, piece_origin_y = 40;  // the pieces' area inside the window
     int sound_channel = 16;
 };
-Settings& settings();
+const Settings& settings();
 
 // Renders `view` into a new JPEG in the temporary directory and remembers its name and size.
 void takeSnapshot(const platform::ObjectPtr& view);
@@ -44,5 +45,8 @@ struct Status {
     int moves = 0;
 };
 Status status();
+
+// Drops the puzzle's state of the run.
+void reset();
 
 }  // namespace puzzle

@@ -2,6 +2,7 @@
 // Objects are shared pointers; a group owns its children; removing an object drops its parent's reference.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,12 +132,34 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Delivers to this object's listeners in order; true when one handled it.
     bool deliver_touch(const TouchEvent& ev);
 
+    // What the game keeps on the object: at most one value of each type, made on first use and dropped
+    // with the object.
+    template <class T>
+    T& userData() {
+        if (T* kept = findUserData<T>()) return *kept;
+        return std::any_cast<T&>(userData_.emplace_back(T{}));
+    }
+    // The value of type T kept on the object; null when there is none.
+    template <class T>
+    T* findUserData() {
+        for (std::any& value : userData_)
+            if (T* kept = std::any_cast<T>(&value)) return kept;
+        return nullptr;
+    }
+    template <class T>
+    const T* findUserData() const {
+        for (const std::any& value : userData_)
+            if (const T* kept = std::any_cast<T>(&value)) return kept;
+        return nullptr;
+    }
+
   protected:
     friend class Group;
     double w_ = 0, h_ = 0;
     Group* parent_ = nullptr;
     bool removed_ = false;
     std::vector<std::pair<ListenerId, std::shared_ptr<TouchListener>>> touch_listeners_;
+    std::vector<std::any> userData_;
     virtual void mark_removed();
     void restack(bool front);
 };

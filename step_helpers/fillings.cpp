@@ -1,7 +1,5 @@
 #include "step_helpers/fillings.hpp"
 
-#include <map>
-
 #include "app/settings.hpp"
 #include "app/utils.hpp"
 #include "workshop/items.hpp"
@@ -11,23 +9,6 @@ namespace fillings {
 namespace {
 
 using platform::ImagePtr;
-
-struct Tagged {
-    std::weak_ptr<platform::DisplayObject> object;
-    AddonTags tags;
-};
-
-// Keyed by address; an entry whose object is gone is dropped before the address can be reused.
-std::map<const platform::DisplayObject*, Tagged>& tagged() {
-    static std::map<const platform::DisplayObject*, Tagged> table;
-    return table;
-}
-
-void forget_gone() {
-    auto& table = tagged();
-    for (auto it = table.begin(); it != table.end();)
-        it = it->second.object.expired() ? table.erase(it) : ++it;
-}
 
 ImagePtr model_image(const items::Entry& entry, const platform::GroupPtr& parent) {
     return platform::display::newImageRect(parent, settings::img_folder + entry.model_file_name,
@@ -48,15 +29,12 @@ std::pair<double, double> topping_offset(int n) {
 ImagePtr generate_addon(int n, int step, const platform::GroupPtr& parent) {
     const items::Entry& e = items::catalogue().step(step)->at(n);
     ImagePtr image = model_image(e, parent);
-    forget_gone();
-    tagged()[image.get()] = {image, {e.parent, e.id, n}};
+    image->userData<AddonTags>() = {e.parent, e.id, n};
     return image;
 }
 
-AddonTags* addon_tags(const platform::DisplayObject* decoration) {
-    auto it = tagged().find(decoration);
-    if (it == tagged().end() || it->second.object.expired()) return nullptr;
-    return &it->second.tags;
+AddonTags* addon_tags(platform::DisplayObject* decoration) {
+    return decoration->findUserData<AddonTags>();
 }
 
 platform::ObjectPtr background_helper(game::CookieState& cookie) {
@@ -71,7 +49,7 @@ platform::ObjectPtr background_helper(game::CookieState& cookie) {
 }
 
 void install() {
-    game::step_builders()["fillings"] = {[] {}, background_helper};
+    game::set_step_builder("fillings", {[] {}, background_helper});
 }
 
 }  // namespace fillings

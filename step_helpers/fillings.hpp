@@ -23,8 +23,8 @@ struct AddonTags {
 
 // The image of entry `n` of the list "step" + `step`, at its model size, in `parent`, tagged from its entry.
 platform::ImagePtr generate_addon(int n, int step, const platform::GroupPtr& parent);
-// The tags of a decoration made by generate_addon; null for anything else.
-AddonTags* addon_tags(const platform::DisplayObject* decoration);
+// The tags a decoration made by generate_addon carries; null for anything else.
+AddonTags* addon_tags(platform::DisplayObject* decoration);
 
 // The table top of the chosen dough, centred horizontally at the bottom of the visible area.
 platform::ObjectPtr background_helper(game::CookieState& cookie);

@@ -29,15 +29,9 @@ constexpr double kUpperShelfY = 194, kLowerShelfY = 334;
 constexpr double kHalfSwell = 125;
 using Values = std::map<std::string, double>;
 
-struct State {
-    GroupPtr shelves;  // the group `generate_shelves` made
-    std::vector<ImagePtr> shelf_images;
-    std::vector<GroupPtr> bowls;
-    bool bowl_chosen = false;
-};
-
+// The step's state in the current visit; the step runs only inside the workshop, so there is one.
 State& state() {
-    return step_common::module_state<State>();
+    return game::workshop()->step1;
 }
 
 using step_common::image;
@@ -172,9 +166,9 @@ ObjectPtr background_helper() {
 }
 
 void install() {
-    game::step_enter()["step1"] = enter;
-    game::step_exit()["step1"] = exit;
-    game::step_builders()["step1"] = {[] {}, [](game::CookieState&) { return background_helper(); }};
+    game::on_step_enter("step1", enter);
+    game::on_step_exit("step1", exit);
+    game::set_step_builder("step1", {[] {}, [](game::CookieState&) { return background_helper(); }});
 }
 
 }  // namespace step1

@@ -1,11 +1,20 @@
-// Step 1 of the workshop: six dough bowls on two shelves; touching one chooses the dough and moves on.
+// Step 1 of the workshop: six dough bowls on two shelves; touching one chooses the dough and moves on. What
+// the step holds lives for a visit of the workshop, in it.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/display.hpp"
 
 namespace step1 {
+
+struct State {
+    platform::GroupPtr shelves;  // the group `generate_shelves` made
+    std::vector<platform::ImagePtr> shelf_images;
+    std::vector<platform::GroupPtr> bowls;
+    bool bowl_chosen = false;
+};
 
 // The builder.
 platform::GroupPtr generate_shelves();

@@ -12,6 +12,7 @@
 #include "step_helpers/step3.hpp"
 #include "step_helpers/step_common.hpp"
 #include "toolkit/mathlib.hpp"
+#include "workshop/game.hpp"
 #include "workshop/items.hpp"
 
 namespace step2 {
@@ -27,21 +28,9 @@ constexpr double kSheetStartScale = 0.45;
 constexpr double kCountedStroke = 20;  // strokes of this length or less change nothing
 constexpr double kBallFade = 0.15;
 
-// The pin's own touch state: the grab offset and the anchor strokes are measured from. The anchor
-// outlives a drag, so a later drag's first stroke counts from where the last counted one ended.
-struct Pin {
-    double _offsetX = 0, _offsetY = 0;
-    std::optional<mathlib::Point> anchor;  // actual_xStart, actual_yStart
-};
-
-struct State {
-    Rolling rolling;
-    Pin pin;
-    std::optional<platform::ListenerId> roller_event;
-};
-
+// The step's state in the current visit; the step runs only inside the workshop, so there is one.
 State& state() {
-    return step_common::module_state<State>();
+    return game::workshop()->step2;
 }
 
 using step_common::image;
@@ -69,7 +58,10 @@ void play_roll_sound() {
     Rolling& r = state().rolling;
     if (r.roll_channel != 0) return;
     const char* name = platform::random().range(1, 2) == 1 ? "sound1" : "sound2";
-    r.roll_channel = playSound(name, 0, 0, [] { state().rolling.roll_channel = 0; });
+    std::weak_ptr<game::Workshop> visit = game::workshop();
+    r.roll_channel = playSound(name, 0, 0, [visit] {
+        if (auto w = visit.lock()) w->step2.rolling.roll_channel = 0;
+    });
 }
 
 void pin_moved(const platform::TouchEvent& ev) {
@@ -204,13 +196,15 @@ void dough_transform(double d) {
 }
 
 const Rolling& rolling() {
-    return state().rolling;
+    static const Rolling kNone;
+    auto w = game::workshop();
+    return w ? w->step2.rolling : kNone;
 }
 
 void install() {
-    game::step_enter()["step2"] = enter;
-    game::step_exit()["step2"] = exit;
-    game::step_builders()["step2"] = {[] {}, background_helper};
+    game::on_step_enter("step2", enter);
+    game::on_step_exit("step2", exit);
+    game::set_step_builder("step2", {[] {}, background_helper});
 }
 
 }  // namespace step2

@@ -1,8 +1,15 @@
 // Step 2 of the workshop: the player rolls the chosen dough flat by dragging the rolling pin over the ball.
+// What the step holds lives for a visit of the workshop, in it.
 #pragma once
 
+#include <optional>
+
 #include "platform/display.hpp"
-#include "workshop/game.hpp"
+#include "toolkit/mathlib.hpp"
+
+namespace game {
+struct CookieState;
+}
 
 namespace step2 {
 
@@ -27,7 +34,21 @@ struct Rolling {
     bool done = false;
     int roll_channel = 0;  // the roll sound playing, 0 when idle
 };
+// The rolling of the current visit; an untouched one outside the workshop.
 const Rolling& rolling();
+
+// The pin's own touch state: the grab offset and the anchor strokes are measured from. The anchor
+// outlives a drag, so a later drag's first stroke counts from where the last counted one ended.
+struct Pin {
+    double _offsetX = 0, _offsetY = 0;
+    std::optional<mathlib::Point> anchor;  // actual_xStart, actual_yStart
+};
+
+struct State {
+    Rolling rolling;
+    Pin pin;
+    std::optional<platform::ListenerId> roller_event;
+};
 
 // Fills the step-2 keys of the workshop's step tables.
 void install();

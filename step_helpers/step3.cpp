@@ -5,6 +5,7 @@
 #include "platform/core.hpp"
 #include "step_helpers/step2.hpp"
 #include "step_helpers/step_common.hpp"
+#include "workshop/game.hpp"
 #include "workshop/items.hpp"
 #include "workshop/touch_module.hpp"
 
@@ -25,15 +26,9 @@ constexpr double kPieceTime = 200;
 constexpr int kShiftedModel = 15;
 constexpr double kShiftedMaskY = -3, kShiftedImageY = 5;
 
-struct State {
-    GroupPtr cutter;
-    std::optional<platform::ListenerId> cutter_listener;
-    ImagePtr cookie_image, cookie_shadow;
-    GroupPtr piece;
-};
-
+// The step's state in the current visit; the step runs only inside the workshop, so there is one.
 State& state() {
-    return step_common::module_state<State>();
+    return game::workshop()->step3;
 }
 
 using step_common::image;
@@ -219,10 +214,10 @@ ObjectPtr background_helper(game::CookieState& c) {
 }
 
 void install() {
-    game::step_enter()["step3"] = enter;
-    game::step_exit()["step3"] = exit;
-    game::item_handlers()["step3"] = choose_cutter;
-    game::step_builders()["step3"] = {[] {}, background_helper};
+    game::on_step_enter("step3", enter);
+    game::on_step_exit("step3", exit);
+    game::on_item_chosen("step3", choose_cutter);
+    game::set_step_builder("step3", {[] {}, background_helper});
 }
 
 }  // namespace step3

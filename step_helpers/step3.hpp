@@ -1,13 +1,25 @@
 // Step 3 of the workshop: a cutter chosen from the popup cuts the cookie's shape out of the rolled sheet.
-// The builder also makes the raw and baked cookies of the later steps.
+// The builder also makes the raw and baked cookies of the later steps. What it holds lives for a visit of
+// the workshop, in it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/display.hpp"
-#include "workshop/game.hpp"
+
+namespace game {
+struct CookieState;
+}
 
 namespace step3 {
+
+struct State {
+    platform::GroupPtr cutter;
+    std::optional<platform::ListenerId> cutter_listener;
+    platform::ImagePtr cookie_image, cookie_shadow;  // the cookie `load_cookie` made last
+    platform::GroupPtr piece;
+};
 
 struct Offset {
     double x = 0, y = 0;

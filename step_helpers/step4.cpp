@@ -34,34 +34,9 @@ constexpr double kOut = 1000;        // the baked cookie's y on its way out
 constexpr double kCookieScale = 0.8;
 constexpr double kBarHeight = 10;
 
-// A sound the oven started; its completion clears `playing`, so the exit never stops a channel that has
-// moved on to another sound.
-struct OvenSound {
-    int channel = 0;
-    bool playing = false;
-    int play = 0;
-};
-
-struct HeaterBlink {
-    bool active = false;
-    platform::TimerHandle timer;
-};
-
-struct State {
-    GroupPtr heaters[2];
-    GroupPtr gratings;
-    RectPtr ambient_light;
-    ImagePtr tray;
-    ImagePtr top, bottom;  // the gloves
-    GroupPtr cookie_raw;
-    std::map<std::string, OvenSound> oven_sounds;
-    int plays = 0;
-    HeaterBlink heater_blink;
-    RectPtr progress_bg, progress_bar;
-};
-
+// The step's state in the current visit; the step runs only inside the workshop, so there is one.
 State& state() {
-    return step_common::module_state<State>();
+    return game::workshop()->step4;
 }
 
 using step_common::image;
@@ -92,8 +67,12 @@ void play(const std::string& name, int loops = 0) {
     OvenSound& sound = s.oven_sounds[name];
     sound.play = id;
     sound.playing = true;
-    sound.channel = playSound(name, loops, 0, [name, id] {
-        auto& kept = state().oven_sounds;
+    // The sound may end after the visit.
+    std::weak_ptr<game::Workshop> visit = game::workshop();
+    sound.channel = playSound(name, loops, 0, [visit, name, id] {
+        auto w = visit.lock();
+        if (!w) return;
+        auto& kept = w->step4.oven_sounds;
         if (auto it = kept.find(name); it != kept.end() && it->second.play == id) it->second.playing = false;
     });
 }
@@ -339,9 +318,9 @@ void move_glove(double y, double time) {
 }
 
 void install() {
-    game::step_enter()["step4"] = enter;
-    game::step_exit()["step4"] = exit;
-    game::step_builders()["step4"] = {[] {}, [](game::CookieState&) { return ObjectPtr(); }};
+    game::on_step_enter("step4", enter);
+    game::on_step_exit("step4", exit);
+    game::set_step_builder("step4", {[] {}, [](game::CookieState&) { return ObjectPtr(); }});
 }
 
 }  // namespace step4

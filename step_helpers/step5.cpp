@@ -30,7 +30,7 @@ void destroy_assets() {
 }
 
 void install() {
-    game::step_builders()["step5"] = {[] {}, fillings::background_helper};
+    game::set_step_builder("step5", {[] {}, fillings::background_helper});
 }
 
 }  // namespace step5

@@ -9,7 +9,7 @@ namespace step6 {
 
 void install() {
     for (int n = 6; n <= game::kHighestStep; ++n)
-        game::step_builders()["step" + std::to_string(n)] = {[] {}, fillings::background_helper};
+        game::set_step_builder("step" + std::to_string(n), {[] {}, fillings::background_helper});
 }
 
 }  // namespace step6

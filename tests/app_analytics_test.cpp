@@ -97,6 +97,16 @@ TEST(Analytics, FirebaseStaysOffInTheSimulator) {
     EXPECT_TRUE(h.events("analytics").empty());
 }
 
+// An event is a table: a text handed to utils::log does not compile, so it cannot pass for a log line.
+template <class T>
+concept GameAnalyticsEvent = requires(const T& event) {
+    utils::log(event);
+};
+static_assert(GameAnalyticsEvent<Json>);
+static_assert(!GameAnalyticsEvent<const char*>);
+static_assert(!GameAnalyticsEvent<std::string>);
+static_assert(!GameAnalyticsEvent<std::string_view>);
+
 TEST(Analytics, GameAnalyticsStartsOnlyWithBothKeys) {
     harness::Harness h{app()};
     utils::init_gameanalytics("composer");

@@ -20,7 +20,7 @@ class RatePrompt : public testing::Test {
     static harness::Options app() { return harness::app(); }
     // The title scene asks on each entry; from the second visit on it has been left once.
     bool return_to_title() {
-        utils::showRateDialog() = true;
+        utils::set_show_rate_dialog(true);
         return utils::rateDialog();
     }
     void away(double seconds) {

@@ -3,16 +3,17 @@
 #include <fstream>
 #include <map>
 
-#include "app/lib_ads.hpp"
 #include "app/sound_bank.hpp"
 #include "app/startup.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "platform/audio.hpp"
 #include "platform/composer.hpp"
 #include "platform/display.hpp"
 #include "platform/native_device.hpp"
 #include "platform/program.hpp"
 #include "platform/storage.hpp"
+#include "root/root.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -102,7 +103,7 @@ TEST_F(StartupOnFirstLaunch, LoopsTheMusicOnChannelOne) {
     EXPECT_EQ(sounds[0]["volume"], 1.0);
     h.wait(1000);
     EXPECT_TRUE(platform::audio::is_playing(1));
-    EXPECT_EQ(sound_bank::soundChannels()[1], 1);
+    EXPECT_EQ(sound_bank::soundChannels().at(1), 1);
     EXPECT_EQ(sound_bank::sounds().size(), 5u);
 }
 
@@ -113,7 +114,7 @@ TEST_F(StartupOnFirstLaunch, ClicksPlayOnFreeChannelsNeverTheReservedOnes) {
     for (int c : {first, second}) EXPECT_GT(c, 2);
     int missing = playSound("no_such_sound");
     EXPECT_GT(missing, 2);
-    EXPECT_EQ(sound_bank::soundChannels()[missing], 0);
+    EXPECT_EQ(sound_bank::soundChannels().at(missing), 0);
 }
 
 TEST_F(StartupOnFirstLaunch, AFadedStopEndsTheChannelAfterTheFade) {
@@ -152,7 +153,7 @@ class StartupWithSession : public testing::Test {
     void start(const std::string& session_text, std::vector<std::string> args = {}) {
         write_session(session_text);
         platform::trace().clear();
-        startup::start_game();
+        root::start_game();
     }
     harness::Harness h{harness::Options{}};
 };
@@ -275,7 +276,7 @@ TEST(BackKey, TheUpPhaseAloneIsConsumedAndDoesNothing) {
 
 TEST(BackKey, WhileBlockedByAHouseAdTheKeyIsLeftAlone) {
     harness::Harness h{app({"--set", "debug=true"})};
-    startup::KEY_EVENT_BLOCKED() = true;
+    startup::set_key_event_blocked(true);
     EXPECT_FALSE(platform::dispatch_key("back", "up"));
     EXPECT_EQ(clicks(h), 0u);
     auto logs = h.logs();

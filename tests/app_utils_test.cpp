@@ -7,6 +7,7 @@
 #include "app/startup.hpp"
 #include "app/utils.hpp"
 #include "platform/storage.hpp"
+#include "root/root.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_P(Layout, PlacesFromTheVisibleEdges) {
     o.args = GetParam().args;
     o.device.screen_w = GetParam().w;
     o.device.screen_h = GetParam().h;
-    o.start = startup::start_game;
+    o.start = root::start_game;
     harness::Harness h{o};
     EXPECT_NEAR(utils::calcY(GetParam().y), GetParam().calcY, 0.1);
     EXPECT_NEAR(utils::calcYCenter(GetParam().y), GetParam().calcYCenter, 0.1);
@@ -107,7 +108,7 @@ TEST_P(Suffixes, HdImagesFromOnePointSevenFivePixelsPerUnit) {
     harness::Options o;
     o.device.screen_w = GetParam().w;
     o.device.screen_h = GetParam().h;
-    o.start = startup::start_game;
+    o.start = root::start_game;
     harness::Harness h{o};
     auto s = utils::getSuffix();
     EXPECT_EQ(s.suffix, GetParam().suffix);
@@ -198,7 +199,7 @@ TEST(LetterboxLandscape, ExchangesTheDesignSidesOnAWideScreen) {
     harness::Options o;
     o.device.screen_w = 1280;
     o.device.screen_h = 640;
-    o.start = startup::start_game;
+    o.start = root::start_game;
     harness::Harness h{o};
     const auto& m = platform::display::metrics();
     ASSERT_TRUE(m.landscape());

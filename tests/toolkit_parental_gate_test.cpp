@@ -2,16 +2,16 @@
 
 #include <regex>
 
-#include "app/settings.hpp"
 #include "platform/native_alerts.hpp"
 #include "support/harness.hpp"
 #include "toolkit/parental_gate.hpp"
+#include "toolkit/toolkit.hpp"
 
 namespace {
 
 TEST(ParentalGate, OffItPassesAtOnceWithoutAnAlert) {
     harness::Harness h;
-    settings::install(settings::build({}, {}));
+    toolkit::set_up({.parental_gate = false});
     int passed = 0;
     parental_gate::show_dialog({.success_callback = [&] { ++passed; }, .fail_callback = nullptr});
     EXPECT_EQ(passed, 1);
@@ -20,9 +20,7 @@ TEST(ParentalGate, OffItPassesAtOnceWithoutAnAlert) {
 
 class GateOn : public testing::Test {
   protected:
-    void SetUp() override {
-        settings::install(settings::build({}, {{"targetPlatform", "itunes"}, {"showAds", false}}));
-    }
+    void SetUp() override { toolkit::set_up({.parental_gate = true}); }
     struct Question {
         int a, b, first, second;
     };

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/settings.hpp"
 #include "platform/display.hpp"
 #include "support/harness.hpp"
+#include "toolkit/toolkit.hpp"
 #include "toolkit/ui_effects.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ Params press_bounce() {
 
 class Effects : public testing::Test {
   protected:
-    void SetUp() override { settings::install(settings::build({}, {{"debug", true}})); }
+    void SetUp() override { toolkit::set_up({.debug = true}); }
     bool logged(const std::string& line) {
         auto logs = h.logs();
         return std::find(logs.begin(), logs.end(), line) != logs.end();
@@ -215,6 +215,21 @@ TEST_F(Effects, AnInstalledShakeCountsOnAfterAnOutsideStop) {
     h.wait(450);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(effect->shake_params.loop_cnt);
+}
+
+// What the effects keep on an object belongs to that object alone and is released with it.
+TEST_F(Effects, SlotsAreKeptOnTheirObjectAndGoWithIt) {
+    auto other = platform::display::newRect(nullptr, 200, 200, 40, 40);
+    ui_effects::bounce(box, press_bounce());
+    EXPECT_TRUE(ui_effects::has_tween(box.get(), "bounce"));
+    EXPECT_FALSE(ui_effects::has_tween(other.get(), "bounce"));
+    EXPECT_FALSE(ui_effects::shake_effect(other.get()));
+
+    std::weak_ptr<ui_effects::ShakeEffect> effect = ui_effects::add_shake_effect(other, Params{});
+    EXPECT_EQ(ui_effects::shake_effect(other.get()), effect.lock());
+    other->removeSelf();
+    other = nullptr;
+    EXPECT_TRUE(effect.expired());
 }
 
 }  // namespace

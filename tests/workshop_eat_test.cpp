@@ -2,6 +2,7 @@
 // buttons with the mini-games.
 #include <gtest/gtest.h>
 
+#include "app/startup.hpp"
 #include "app/utils.hpp"
 #include "minigames/puzzle.hpp"
 #include "platform/composer.hpp"
@@ -9,7 +10,6 @@
 #include "platform/storage.hpp"
 #include "support/decorating_fixture.hpp"
 #include "workshop/eat_module.hpp"
-#include "workshop/menu.hpp"
 #include "workshop/toys.hpp"
 
 namespace {
@@ -70,7 +70,7 @@ TEST_F(Eat, ATouchBesideTheCookieStillSoundsAndThrowsCrumbs) {
     h.tap(40, 400);
     h.wait(100);
     EXPECT_EQ(sound_files().back(), "eat.ogg");
-    EXPECT_GT(Particles->CountParticles(), 0);
+    EXPECT_GT(startup::Particles()->CountParticles(), 0);
 }
 
 TEST_F(Eat, TheSnapshotHoldsTheCookieLayerInItsPlaceAndGoingBackMakesItWhole) {

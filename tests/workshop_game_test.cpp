@@ -26,8 +26,8 @@ class Workshop : public testing::Test {
         ASSERT_EQ(platform::composer::getSceneName(), "game");
         for (int n = 1; n <= game::kHighestStep; ++n) {
             std::string key = "step" + std::to_string(n);
-            game::step_enter()[key] = [key] { mark("enter " + key); };
-            game::step_exit()[key] = [key] { mark("exit " + key); };
+            game::on_step_enter(key, [key] { mark("enter " + key); });
+            game::on_step_exit(key, [key] { mark("exit " + key); });
         }
         start = h.trace().size();
     }
@@ -249,14 +249,14 @@ TEST_F(Workshop, BackKeyGoesToTheMatchThreeGameWhileItIsOpen) {
 TEST_F(Workshop, LeavingAStepCancelsItsTimersAndTweensWithoutCompletions) {
     auto bowl = platform::display::newGroup(w()->layers.cookie_group);
     int completions = 0;
-    game::step_enter()["step1"] = [&] {
+    game::on_step_enter("step1", [&] {
         platform::transition::Params p;
         p.to = {{"xScale", 1.2}};
         p.time = 250;
         p.onComplete = [&](const platform::ObjectPtr&) { ++completions, game::next_step(); };
         game::step_tween(bowl, p);
         game::step_timer(250, [&] { ++completions, game::next_step(); });
-    };
+    });
     walk_to(2);
     game::previous_step();
     calls();
@@ -272,17 +272,17 @@ TEST_F(Workshop, LeavingAStepCancelsItsTimersAndTweensWithoutCompletions) {
 TEST_F(Workshop, AStepsTweenOnAnObjectItRemovesNeverCompletes) {
     bool completed = false;
     platform::ObjectPtr dough;
-    game::step_enter()["step2"] = [&] {
+    game::on_step_enter("step2", [&] {
         dough = platform::display::newGroup(w()->layers.cookie_group);
         platform::transition::Params p;
         p.time = 250;
         p.to = {{"alpha", 0}};
         p.onComplete = [&](const platform::ObjectPtr&) { completed = true; };
         platform::transition::to(dough, p);
-    };
-    game::step_exit()["step2"] = [&] {
+    });
+    game::on_step_exit("step2", [&] {
         if (dough) dough->removeSelf();
-    };
+    });
     walk_to(2);
     game::previous_step();
     h.wait(500);
@@ -307,9 +307,9 @@ TEST_F(Workshop, AddsItsFifteenSoundsToTheBank) {
          {"ball", "phone", "flashlight", "xylophone", "train", "turntable", "ufo", "ladybug", "success",
           "oven_ring", "oven_slide", "oven_timer", "oven_ventilation", "sound1", "sound2"}) {
         ASSERT_TRUE(sound_bank::sounds().count(key)) << key;
-        EXPECT_TRUE(sound_bank::sounds()[key] && sound_bank::sounds()[key]->loaded()) << key;
+        EXPECT_TRUE(sound_bank::sounds().at(key) && sound_bank::sounds().at(key)->loaded()) << key;
     }
-    EXPECT_EQ(sound_bank::sounds()["sound1"]->file, "roll1.ogg");
+    EXPECT_EQ(sound_bank::sounds().at("sound1")->file, "roll1.ogg");
 }
 
 TEST_F(Workshop, ComingBackStartsAFreshCookieAtStepOne) {

@@ -126,7 +126,7 @@ TEST_F(ItemMenu, ASecondCategoryReplacesTheOpenPopup) {
 TEST_F(ItemMenu, AChosenItemClosesThePopupAndGoesToTheStepsHandler) {
     walk_to(8);
     std::vector<items::ItemRecord> chosen;
-    game::item_handlers()["step8"] = [&](const items::ItemRecord& r) { chosen.push_back(r); };
+    game::on_item_chosen("step8", [&](const items::ItemRecord& r) { chosen.push_back(r); });
     h.tap_image("img/candy_menu1.png");
     h.tap_image("img/toy_menu2.png");
     EXPECT_FALSE(w()->menu.popup_open);
@@ -157,7 +157,7 @@ TEST_F(ItemMenu, StepSixOffersOnlyTheIcingsOfTheCookiesCutter) {
 TEST_F(ItemMenu, AClothColourSetsTheTableclothWithoutAPopup) {
     walk_to(9);
     std::vector<std::string> colours;
-    game::set_tablecloth() = [&](const std::string& c) { colours.push_back(c); };
+    game::on_set_tablecloth([&](const std::string& c) { colours.push_back(c); });
     h.tap_image("img/cloth_menu2.png");
     EXPECT_EQ(colours, std::vector<std::string>{"pink"});
     EXPECT_FALSE(w()->menu.popup_open);

@@ -9,6 +9,7 @@
 #include "platform/composer.hpp"
 #include "platform/internal/driver.hpp"
 #include "platform/storage.hpp"
+#include "root/root.hpp"
 #include "support/harness.hpp"
 #include "workshop/menu.hpp"
 
@@ -114,7 +115,7 @@ TEST_F(TitleScene, LogsEachScreenAsItIsEntered) {
 }
 
 TEST_F(TitleScene, MakesTheParticleLibraryReachable) {
-    EXPECT_EQ(Particles, &platform::particles());
+    EXPECT_EQ(startup::Particles(), &platform::particles());
 }
 
 TEST_F(TitleScene, PrivacyLinkAsksThenOpensThePrivacyPage) {
@@ -194,7 +195,7 @@ TEST(TitleSceneMusic, ToggledOffStaysOffAfterARestart) {
     }
     harness::Harness h{harness::Options{}};
     ASSERT_TRUE(platform::storage::write("session.dat", platform::Dir::Documents, session));
-    startup::start_game();
+    root::start_game();
     h.wait(500);
     EXPECT_TRUE(platform::audio::is_paused(1));
     EXPECT_TRUE(on_screen("menu/button_sound_12.png"));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/settings.hpp"
-#include "platform/native.hpp"
+#include "platform/native_alerts.hpp"
+#include "toolkit/toolkit.hpp"
 
 namespace parental_gate {
 
@@ -20,7 +20,7 @@ int wrong_answer(int sum) {
 }  // namespace
 
 void show_dialog(const Options& options) {
-    if (!settings::is_true("parental_gate")) {
+    if (!toolkit::flags().parental_gate) {
         if (options.success_callback) options.success_callback();
         return;
     }

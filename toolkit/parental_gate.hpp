@@ -1,5 +1,5 @@
 // The adult check before the app leaves itself on a child's tap: a sum question in a native alert. With the
-// `parental_gate` setting off, every call passes straight through.
+// toolkit's `parental_gate` flag off (the build setting of that name), every call passes straight through.
 #pragma once
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/settings.hpp"
+#include "toolkit/toolkit.hpp"
 
 namespace ui_effects {
 
@@ -10,25 +10,19 @@ namespace {
 
 using platform::ObjectPtr;
 
+// What the effects keep on an object, by field name; it goes with the object.
 struct Slots {
     std::map<std::string, platform::transition::Handle> tweens;
     std::map<std::string, platform::TimerHandle> timers;
     ShakeEffectPtr shake_effect;
 };
 
-std::map<const platform::DisplayObject*, Slots>& slots() {
-    static std::map<const platform::DisplayObject*, Slots> s;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        platform::display::add_remove_hook([](platform::DisplayObject* o) { s.erase(o); });
-        platform::add_reset_hook([] { s.clear(); });
-    }
-    return s;
+Slots& slots(platform::DisplayObject& object) {
+    return object.userData<Slots>();
 }
 
 void debug(const std::string& text) {
-    if (settings::is_true("debug")) platform::log("UI EFFECTS: " + text);
+    if (toolkit::flags().debug) platform::log("UI EFFECTS: " + text);
 }
 
 void later(std::function<void()> fn) {
@@ -71,7 +65,7 @@ void step_done(const std::shared_ptr<Run>& run, size_t i) {
     } else if (p.loop) {
         run_step(run, 0);
     } else {
-        slots()[o.get()].tweens.erase(p.name);
+        slots(*o).tweens.erase(p.name);
         later(p.callback);
     }
 }
@@ -110,7 +104,7 @@ std::string check_lists(const Run& run) {
 }
 
 void stop_sequence(const ObjectPtr& o, const Run& run) {
-    auto& s = slots()[o.get()];
+    auto& s = slots(*o);
     if (auto it = s.tweens.find(run.p.name); it != s.tweens.end()) {
         it->second.cancel();
         s.tweens.erase(it);
@@ -168,7 +162,7 @@ void shift(platform::DisplayObject& o, double dx, double dy, double sign) {
     o.y += sign * dy;
 }
 
-void cancel_shake_slots(const platform::DisplayObject* o, const Params& p) {
+void cancel_shake_slots(platform::DisplayObject* o, const Params& p) {
     tween_slot(o, p.name).cancel();
     timer_slot(o, p.loop_timer_name).cancel();
 }
@@ -218,17 +212,19 @@ void shake_step(const std::shared_ptr<ShakeRun>& run) {
 
 }  // namespace
 
-platform::transition::Handle& tween_slot(const platform::DisplayObject* object, const std::string& name) {
-    return slots()[object].tweens[name];
+platform::transition::Handle& tween_slot(platform::DisplayObject* object, const std::string& name) {
+    return slots(*object).tweens[name];
 }
 
-platform::TimerHandle& timer_slot(const platform::DisplayObject* object, const std::string& name) {
-    return slots()[object].timers[name];
+platform::TimerHandle& timer_slot(platform::DisplayObject* object, const std::string& name) {
+    return slots(*object).timers[name];
 }
 
 bool has_tween(const platform::DisplayObject* object, const std::string& name) {
-    auto it = slots().find(object);
-    return it != slots().end() && it->second.tweens.count(name) && it->second.tweens[name].active();
+    const Slots* s = object->findUserData<Slots>();
+    if (!s) return false;
+    auto tween = s->tweens.find(name);
+    return tween != s->tweens.end() && tween->second.active();
 }
 
 void bounce(const ObjectPtr& object, const std::optional<Params>& params) {
@@ -342,13 +338,13 @@ ShakeEffectPtr add_shake_effect(const ObjectPtr& object, const Params& p) {
     effect->shake_effect_name = p.name.empty() ? "shake" : p.name;
     effect->object = object;
     effect->self = effect;
-    slots()[object.get()].shake_effect = effect;
+    slots(*object).shake_effect = effect;
     return effect;
 }
 
 ShakeEffectPtr shake_effect(const platform::DisplayObject* object) {
-    auto it = slots().find(object);
-    return it == slots().end() ? nullptr : it->second.shake_effect;
+    const Slots* s = object->findUserData<Slots>();
+    return s ? s->shake_effect : nullptr;
 }
 
 }  // namespace ui_effects

@@ -1,5 +1,6 @@
 // Table-driven tween sequences on a display object. A running sequence keeps its tween on the object under
 // its name, so a later sequence of the same name replaces it; sequences under different names run together.
+// What the effects keep lives on the object itself and goes with it.
 #pragma once
 
 #include <functional>
@@ -76,9 +77,9 @@ using ShakeEffectPtr = std::shared_ptr<ShakeEffect>;
 ShakeEffectPtr add_shake_effect(const platform::ObjectPtr& object, const Params& params);
 ShakeEffectPtr shake_effect(const platform::DisplayObject* object);
 
-// The tween and timer slots kept on objects, by field name.
-platform::transition::Handle& tween_slot(const platform::DisplayObject* object, const std::string& name);
-platform::TimerHandle& timer_slot(const platform::DisplayObject* object, const std::string& name);
+// The tween and timer slots kept on objects, by field name; they go with the object.
+platform::transition::Handle& tween_slot(platform::DisplayObject* object, const std::string& name);
+platform::TimerHandle& timer_slot(platform::DisplayObject* object, const std::string& name);
 bool has_tween(const platform::DisplayObject* object, const std::string& name);
 
 }  // namespace ui_effects

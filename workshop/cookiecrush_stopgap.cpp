@@ -1,6 +1,6 @@
 #include "workshop/cookiecrush_stopgap.hpp"
 
-#include "app/lib_ads.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
 
 namespace cookiecrush_stopgap {

@@ -25,20 +25,6 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kTablecloths = {{
     {"yellow", "tablecloth_4.png"},
 }};
 
-// The item chosen last in step 7 or 8; its record is the `param` of the background it was chosen on, so a
-// new background (every step change) starts without one.
-struct Stamp {
-    int item = 0;
-    items::ItemRecord param;
-    std::weak_ptr<platform::DisplayObject> background;
-    bool touching = false;  // the current touch began inside the area and stamped
-};
-
-Stamp& stamp() {
-    static Stamp s;
-    return s;
-}
-
 void step5_enter() {
     auto w = game::workshop();
     if (!w) return;
@@ -66,7 +52,7 @@ void step6_enter() {
 void choose_stamp(const items::ItemRecord& record) {
     auto w = game::workshop();
     if (!w || !w->background) return;
-    Stamp& s = stamp();
+    Stamp& s = w->stamp;
     s.item = record.index;
     s.param = record;
     s.background = w->background;
@@ -82,7 +68,7 @@ void step9_enter() {
 }
 
 void stamp_began(game::Workshop& w, const platform::TouchEvent& ev) {
-    Stamp& s = stamp();
+    Stamp& s = w.stamp;
     s.touching = false;
     if (!stamp_area().inside(ev.x, ev.y) || s.background.lock() != w.background) return;
     playSound("button");
@@ -145,7 +131,7 @@ void set_tablecloth(const std::string& name) {
 bool stamp_touch(const platform::TouchEvent& ev) {
     auto w = game::workshop();
     if (!w) return true;
-    Stamp& s = stamp();
+    Stamp& s = w->stamp;
     auto& placed = w->decorations[w->step];
     if (ev.phase == "began") {
         stamp_began(*w, ev);
@@ -165,18 +151,17 @@ bool stamp_touch(const platform::TouchEvent& ev) {
 
 void install() {
     auto nothing = [] {};
-    game::step_enter()["step5"] = step5_enter;
-    game::step_enter()["step6"] = step6_enter;
-    game::step_enter()["step7"] = nothing;
-    game::step_enter()["step8"] = nothing;
-    game::step_enter()["step9"] = step9_enter;
-    for (int n = 5; n <= 9; ++n) game::step_exit()["step" + std::to_string(n)] = nothing;
-    game::item_handlers()["step5"] = choose_plate;
-    game::item_handlers()["step6"] = [](const items::ItemRecord& r) { set_topping(r.index); };
-    game::item_handlers()["step7"] = choose_stamp;
-    game::item_handlers()["step8"] = choose_stamp;
-    game::set_tablecloth() = set_tablecloth;
-    stamp() = {};
+    game::on_step_enter("step5", step5_enter);
+    game::on_step_enter("step6", step6_enter);
+    game::on_step_enter("step7", nothing);
+    game::on_step_enter("step8", nothing);
+    game::on_step_enter("step9", step9_enter);
+    for (int n = 5; n <= 9; ++n) game::on_step_exit("step" + std::to_string(n), nothing);
+    game::on_item_chosen("step5", choose_plate);
+    game::on_item_chosen("step6", [](const items::ItemRecord& r) { set_topping(r.index); });
+    game::on_item_chosen("step7", choose_stamp);
+    game::on_item_chosen("step8", choose_stamp);
+    game::on_set_tablecloth(set_tablecloth);
 }
 
 }  // namespace decorating

@@ -6,6 +6,7 @@
 #include "app/utils.hpp"
 #include "platform/core.hpp"
 #include "platform/transition.hpp"
+#include "workshop/game.hpp"
 #include "workshop/touch_module.hpp"
 
 namespace eat_module {
@@ -14,29 +15,13 @@ namespace {
 
 namespace display = platform::display;
 namespace transition = platform::transition;
-
-struct State {
-    Config config;
-    platform::GroupPtr eaten;
-    platform::SnapshotPtr snapshot;
-    std::optional<platform::ListenerId> system_listener;
-    // The opening, cancelled as a whole when eating ends before it is over.
-    platform::ImagePtr mmm;
-    std::vector<platform::TimerHandle> timers;
-    std::vector<transition::Handle> tweens;
-};
-
-State& state() {
-    static State s;
-    return s;
-}
+using Visit = std::weak_ptr<game::Workshop>;
 
 void debug(const std::string& text) {
     settings::debug_line("EAT", text);
 }
 
-void cancel_opening() {
-    State& s = state();
+void cancel_opening(State& s) {
     for (auto& t : s.timers) t.cancel();
     for (auto& t : s.tweens) t.cancel();
     s.timers.clear();
@@ -45,29 +30,35 @@ void cancel_opening() {
     s.mmm = nullptr;
 }
 
-void after(double ms, std::function<void()> fn) {
-    state().timers.push_back(platform::timer_after(ms, [fn](const platform::TimerEvent&) { fn(); }));
+// Runs `fn` on the visit's eating `ms` from now, unless the opening is cancelled first.
+void after(State& s, const Visit& visit, double ms, std::function<void(State&)> fn) {
+    s.timers.push_back(platform::timer_after(ms, [visit, fn](const platform::TimerEvent&) {
+        if (auto w = visit.lock()) fn(w->eating);
+    }));
 }
 
-void scale_to(const platform::ObjectPtr& o, double scale, double ms, std::function<void()> then) {
+void scale_to(State& s, const Visit& visit, const platform::ObjectPtr& o, double scale, double ms,
+              std::function<void(State&)> then) {
     transition::Params p;
     p.to = {{"xScale", scale}, {"yScale", scale}};
     p.time = ms;
-    if (then) p.onComplete = [then](const platform::ObjectPtr&) { then(); };
-    state().tweens.push_back(transition::to(o, p));
+    if (then)
+        p.onComplete = [visit, then](const platform::ObjectPtr&) {
+            if (auto w = visit.lock()) then(w->eating);
+        };
+    s.tweens.push_back(transition::to(o, p));
 }
 
-void show_mmm() {
-    State& s = state();
+void show_mmm(State& s, const Visit& visit) {
     s.mmm = display::newImageRect(s.config.interfaceGroup, "mmm.png", 171, 134);
     s.mmm->x = display::metrics().contentCenterX;
     s.mmm->y = utils::calcYBottom(192);
     s.mmm->xScale = s.mmm->yScale = 0.001;
     std::weak_ptr<platform::Image> mmm = s.mmm;
-    scale_to(s.mmm, 1.1, 300, [mmm] {
+    scale_to(s, visit, s.mmm, 1.1, 300, [mmm, visit](State& st) {
         if (auto m = mmm.lock())
-            scale_to(m, 0.95, 100, [mmm] {
-                if (auto m2 = mmm.lock()) scale_to(m2, 1, 50, {});
+            scale_to(st, visit, m, 0.95, 100, [mmm, visit](State& st2) {
+                if (auto m2 = mmm.lock()) scale_to(st2, visit, m2, 1, 50, {});
             });
     });
 }
@@ -75,15 +66,15 @@ void show_mmm() {
 bool on_system_event(const platform::Json& ev) {
     std::string type = ev.value("type", "");
     debug("eat_module_on_system_event: " + type);
-    if (type == "applicationResume" && state().snapshot) {
+    auto w = game::workshop();
+    if (type == "applicationResume" && w && w->eating.snapshot) {
         debug("invalidate snapshot");
-        state().snapshot->invalidate();
+        w->eating.snapshot->invalidate();
     }
     return false;
 }
 
-void make_snapshot() {
-    State& s = state();
+void make_snapshot(State& s) {
     const auto& m = display::metrics();
     auto snap = display::newSnapshot(nullptr, m.viewableContentWidth, m.viewableContentHeight);
     snap->x = m.contentCenterX;
@@ -104,12 +95,12 @@ void make_snapshot() {
     s.snapshot = snap;
 }
 
-void show_hints() {
-    const auto& parent = state().config.interfaceGroup;
+void show_hints(State& s, const Visit& visit) {
+    const auto& parent = s.config.interfaceGroup;
     const std::pair<double, double> points[] = {{100, 250}, {140, 350}, {200, 300}};
     for (int i = 0; i < 3; ++i) {
         auto [x, y] = points[i];
-        after(200 * i, [x, y, parent] {
+        after(s, visit, 200 * i, [x, y, parent](State&) {
             touch_module::start(x, y, touch_module::kDefaultRadius, touch_module::kDefaultColour, parent);
         });
     }
@@ -118,39 +109,47 @@ void show_hints() {
 }  // namespace
 
 void init(const Config& config) {
-    // A new visit: nothing of an earlier one's eating is kept.
-    cancel_opening();
-    state() = {};
-    state().config = config;
-    state().eaten = config.front_eat_group;
+    auto w = game::workshop();
+    if (!w) return;
+    cancel_opening(w->eating);
+    w->eating = {};
+    w->eating.config = config;
+    w->eating.eaten = config.front_eat_group;
 }
 
 void load(std::function<void()> callback) {
-    cancel_opening();
-    show_mmm();
-    after(490, make_snapshot);
-    after(740, [callback] {
-        if (state().mmm) state().mmm->removeSelf();
-        state().mmm = nullptr;
-        show_hints();
+    auto w = game::workshop();
+    if (!w) return;
+    Visit visit = w;
+    State& s = w->eating;
+    cancel_opening(s);
+    show_mmm(s, visit);
+    after(s, visit, 490, make_snapshot);
+    after(s, visit, 740, [visit, callback](State& st) {
+        if (st.mmm) st.mmm->removeSelf();
+        st.mmm = nullptr;
+        show_hints(st, visit);
         if (callback) callback();
     });
 }
 
 void bite(double x, double y) {
-    State& s = state();
-    if (!s.snapshot) return;
-    auto b = display::newImageRect(s.snapshot->group, "eat_shape.png", 40, 33);
-    b->x = x - s.snapshot->x;
-    b->y = y - s.snapshot->y;
+    auto w = game::workshop();
+    if (!w || !w->eating.snapshot) return;
+    const platform::SnapshotPtr& snap = w->eating.snapshot;
+    auto b = display::newImageRect(snap->group, "eat_shape.png", 40, 33);
+    b->x = x - snap->x;
+    b->y = y - snap->y;
     b->blend = platform::Blend::Erase;
     b->name = "bite";
-    s.snapshot->invalidate();
+    snap->invalidate();
 }
 
 void bites_toBack() {
-    cancel_opening();
-    State& s = state();
+    auto w = game::workshop();
+    if (!w) return;
+    State& s = w->eating;
+    cancel_opening(s);
     if (!s.snapshot) return;
     auto snap = s.snapshot;
     s.snapshot = nullptr;
@@ -167,7 +166,8 @@ void bites_toBack() {
 }
 
 platform::SnapshotPtr snapshot() {
-    return state().snapshot;
+    auto w = game::workshop();
+    return w ? w->eating.snapshot : nullptr;
 }
 
 }  // namespace eat_module

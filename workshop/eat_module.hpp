@@ -1,11 +1,14 @@
 // Eating: the cookie layer moved into a snapshot the size of the visible area, where every bite is drawn
-// with an erasing blend, so the cookie and everything on it vanish bite by bite.
+// with an erasing blend, so the cookie and everything on it vanish bite by bite. What eating holds lives for
+// a visit of the workshop, in it; `init` starts it afresh.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/display.hpp"
+#include "platform/transition.hpp"
 
 namespace eat_module {
 
@@ -15,6 +18,17 @@ struct Config {
     std::optional<int> insert_snapshot_to_pos;    // its position there; none: on top
     platform::GroupPtr interfaceGroup;            // the "mmm" picture and the tap hints
     platform::TouchListener eat_listener;         // the snapshot's touch response
+};
+
+struct State {
+    Config config;
+    platform::GroupPtr eaten;
+    platform::SnapshotPtr snapshot;
+    std::optional<platform::ListenerId> system_listener;
+    // The opening, cancelled as a whole when eating ends before it is over.
+    platform::ImagePtr mmm;
+    std::vector<platform::TimerHandle> timers;
+    std::vector<platform::transition::Handle> tweens;
 };
 
 void init(const Config& config);

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "app/lib_ads.hpp"
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "minigames/puzzle.hpp"
 #include "platform/composer.hpp"
 #include "toolkit/ui.hpp"
@@ -16,16 +16,6 @@ namespace end_buttons {
 namespace {
 
 namespace display = platform::display;
-
-struct Buttons {
-    std::weak_ptr<game::Workshop> visit;
-    ui::ButtonPtr puzzle, home, cookiecrush;
-};
-
-Buttons& buttons() {
-    static Buttons b;
-    return b;
-}
 
 ui::ButtonPtr end_button(const std::string& name, double w, double h, double x, double y,
                          std::function<void()> action) {
@@ -63,10 +53,9 @@ platform::GroupPtr workshop_view() {
 
 void create() {
     auto w = game::workshop();
-    Buttons& b = buttons();
-    if (!w || b.visit.lock() == w) return;
-    b = {};
-    b.visit = w;
+    if (!w || w->end_buttons.created) return;
+    Buttons& b = w->end_buttons;
+    b.created = true;
     const auto& m = display::metrics();
     if (settings::text("targetPlatform") != "windows")
         b.puzzle = end_button("minigame", 55, 50, 0.11 * m.contentWidth, utils::calcY(45), start_puzzle);
@@ -79,8 +68,7 @@ void show_end_buttons(bool visible) {
     auto w = game::workshop();
     if (!w) return;
     if (w->step == game::kHighestStep && w->button_back) w->button_back->isVisible = visible;
-    Buttons& b = buttons();
-    if (b.visit.lock() != w) return;
+    Buttons& b = w->end_buttons;
     for (auto* button : {&b.puzzle, &b.home, &b.cookiecrush})
         if (*button) (*button)->isVisible = visible;
 }

@@ -1,8 +1,15 @@
 // The buttons of the last step: home, the slide puzzle cut from a picture of the finished table, and the
-// match-3 game in its overlay.
+// match-3 game in its overlay. They are made once per visit and kept in it.
 #pragma once
 
+#include "toolkit/ui.hpp"
+
 namespace end_buttons {
+
+struct Buttons {
+    bool created = false;
+    ui::ButtonPtr puzzle, home, cookiecrush;
+};
 
 // Makes the buttons, hidden, in the interface layer of the current visit; once per visit.
 void create();

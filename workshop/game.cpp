@@ -1,24 +1,14 @@
 #include "workshop/game.hpp"
 
-#include "app/lib_ads.hpp"
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
+#include "app/startup.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
 #include "platform/input.hpp"
-#include "step_helpers/fillings.hpp"
-#include "step_helpers/step1.hpp"
-#include "step_helpers/step2.hpp"
-#include "step_helpers/step3.hpp"
-#include "step_helpers/step4.hpp"
-#include "step_helpers/step5.hpp"
-#include "step_helpers/step6.hpp"
 #include "toolkit/ui_effects.hpp"
-#include "workshop/decorating.hpp"
 #include "workshop/item_menu.hpp"
-#include "workshop/menu.hpp"
-#include "workshop/step10.hpp"
-#include "workshop/step_stopgaps.hpp"
 
 namespace game {
 
@@ -55,11 +45,6 @@ struct ExceptionMethod {
 constexpr std::array<ExceptionMethod, 4> kExceptionMethods = {
     {{"unbake", unbake}, {"step6", step6}, {"undo_addon", undo_addon}, {"destroy_cloth", destroy_cloth}}};
 
-// Each step module fills its keys of the step tables; the stop-gaps come first so a module replaces them.
-constexpr std::array kStepInstallers = {
-    &step_stopgaps::install, &step1::install, &step2::install,    &step3::install,      &step4::install,
-    &step5::install,         &step6::install, &fillings::install, &decorating::install, &step10::install};
-
 // The sounds the workshop adds to the bank: key and file base name.
 constexpr std::array<std::pair<const char*, const char*>, 15> kSounds = {{
     {"ball", "ball"},
@@ -79,35 +64,41 @@ constexpr std::array<std::pair<const char*, const char*>, 15> kSounds = {{
     {"sound2", "roll2"},
 }};
 
-std::weak_ptr<Workshop>& current_visit() {
-    static std::weak_ptr<Workshop> visit;
-    return visit;
-}
-
-struct Tables {
+// The step tables the installers fill.
+struct Steps {
     std::map<std::string, StepFunction> enter, exit;
     std::map<std::string, ItemHandler> handlers;
     std::map<std::string, StepBuilder> builders;
     std::function<void(const std::string&)> tablecloth;
 };
 
-Tables& tables() {
-    static Tables t;
-    return t;
+// The workshop's state for a run: the step tables and the visit under way.
+struct Run {
+    Steps steps;
+    std::weak_ptr<Workshop> visit;
+};
+
+Run& run_state() {
+    static Run run;
+    return run;
+}
+
+Steps& steps() {
+    return run_state().steps;
 }
 
 std::string step_key(int step) {
     return "step" + std::to_string(step);
 }
 
-void run(const std::map<std::string, StepFunction>& table, const std::string& key) {
+void call(const std::map<std::string, StepFunction>& table, const std::string& key) {
     auto it = table.find(key);
     if (it != table.end() && it->second) it->second();
 }
 
 const StepBuilder* builder(const std::string& key) {
-    auto it = step_builders().find(key);
-    return it == step_builders().end() ? nullptr : &it->second;
+    auto it = steps().builders.find(key);
+    return it == steps().builders.end() ? nullptr : &it->second;
 }
 
 void remove_object(ObjectPtr& object) {
@@ -160,7 +151,7 @@ void remove_buttons(Workshop& w) {
 void leave_for_title(Workshop& w) {
     remove_background(w);
     remove_buttons(w);
-    run(step_exit(), "step1");
+    run_step_exit("step1");
     platform::composer::gotoScene("menu");
 }
 
@@ -208,23 +199,16 @@ void load_sounds() {
         if (!sound_bank::sounds().count(key)) sound_bank::load(key, file);
 }
 
-void install_steps() {
-    Tables& t = tables();
-    t = Tables{};
-    for (auto install : kStepInstallers) install();
-}
-
 class WorkshopScene : public platform::composer::Scene {
   public:
     WorkshopScene() : visit_(std::make_shared<Workshop>()) {
         load_sounds();
-        install_steps();
-        current_visit() = visit_;
+        run_state().visit = visit_;
         onBackButtonPressed = game::onBackButtonPressed;
     }
 
     ~WorkshopScene() override {
-        if (current_visit().lock() == visit_) current_visit().reset();
+        if (run_state().visit.lock() == visit_) run_state().visit.reset();
     }
 
     void create(const platform::composer::SceneEvent&) override {
@@ -243,7 +227,7 @@ class WorkshopScene : public platform::composer::Scene {
         w.step = w.last_step = 1;
         go_to_step(1);
         w.puzzle_open = false;
-        if (Particles) Particles->StartAutoUpdate();
+        if (auto* particles = startup::Particles()) particles->StartAutoUpdate();
         utils::logScreen("game");
     }
 
@@ -259,11 +243,11 @@ class WorkshopScene : public platform::composer::Scene {
         remove_icing();
         remove_background(w);
         remove_buttons(w);
-        run(step_exit(), "step10");
-        run(step_exit(), step_key(w.step));
+        run_step_exit("step10");
+        run_step_exit(step_key(w.step));
         w.step = w.last_step = 1;
         w.cookie_state.plate.reset();
-        if (Particles) Particles->CleanUp();
+        if (auto* particles = startup::Particles()) particles->CleanUp();
     }
 
     void overlayEnded(const platform::composer::SceneEvent& ev) override {
@@ -277,23 +261,40 @@ class WorkshopScene : public platform::composer::Scene {
 }  // namespace
 
 std::shared_ptr<Workshop> workshop() {
-    return current_visit().lock();
+    return run_state().visit.lock();
 }
 
-std::map<std::string, StepFunction>& step_enter() {
-    return tables().enter;
+void on_step_enter(const std::string& step, StepFunction enter) {
+    steps().enter[step] = std::move(enter);
 }
-std::map<std::string, StepFunction>& step_exit() {
-    return tables().exit;
+
+void on_step_exit(const std::string& step, StepFunction exit) {
+    steps().exit[step] = std::move(exit);
 }
-std::map<std::string, ItemHandler>& item_handlers() {
-    return tables().handlers;
+
+void on_item_chosen(const std::string& step, ItemHandler handler) {
+    steps().handlers[step] = std::move(handler);
 }
-std::map<std::string, StepBuilder>& step_builders() {
-    return tables().builders;
+
+void set_step_builder(const std::string& key, StepBuilder builder) {
+    steps().builders[key] = std::move(builder);
 }
-std::function<void(const std::string&)>& set_tablecloth() {
-    return tables().tablecloth;
+
+void on_set_tablecloth(std::function<void(const std::string& colour)> set) {
+    steps().tablecloth = std::move(set);
+}
+
+void run_step_exit(const std::string& step) {
+    call(steps().exit, step);
+}
+
+void run_item_handler(const std::string& step, const items::ItemRecord& record) {
+    auto it = steps().handlers.find(step);
+    if (it != steps().handlers.end() && it->second) it->second(record);
+}
+
+void set_tablecloth(const std::string& colour) {
+    if (steps().tablecloth) steps().tablecloth(colour);
 }
 
 void go_to_step(int target) {
@@ -306,14 +307,14 @@ void go_to_step(int target) {
     if (row.show_selector) item_menu::show_selectors(target == 6);
     set_buttons(*w, row);
     if (const StepBuilder* b = builder(row.helper_module); b && b->init) b->init();
-    run(step_enter(), row.helper);
+    call(steps().enter, row.helper);
 }
 
 void exit_step() {
     auto w = workshop();
     if (!w) return;
     cancel_step_work(*w);
-    run(step_exit(), step_key(w->last_step));
+    run_step_exit(step_key(w->last_step));
     item_menu::destroy_menu();
     item_menu::hide_selectors();
     remove_background(*w);
@@ -489,8 +490,14 @@ void onBackButtonPressed() {
     if (!w->in_oven && !w->puzzle_open) previous_step();
 }
 
-void register_scene() {
+void register_scene(const std::vector<StepInstaller>& installers) {
+    steps() = Steps{};
+    for (StepInstaller install : installers) install();
     platform::composer::register_scene("game", [] { return std::make_shared<WorkshopScene>(); });
+}
+
+void reset() {
+    run_state() = Run{};
 }
 
 }  // namespace game

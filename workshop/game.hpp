@@ -1,10 +1,14 @@
 // The workshop scene "game": one cookie made in ten fixed steps. The step machine builds and leaves steps
 // under `step_table` and the back exceptions of `step_exceptions`; what each step builds and removes comes
-// from the step modules through the tables `step_enter`, `step_exit`, `item_handlers` and `step_builders`.
+// from the step modules through the step tables (entry, exit, item handler and builder of each step).
 //
 // A step module registers itself by filling its keys of those tables in an `install` function
-// (`step_enter()["step3"] = ...`, `step_exit()["step3"] = ...`, `item_handlers()["step3"] = ...`,
-// `step_builders()["step3"] = ...`) and adding that function to `kStepInstallers` in game.cpp.
+// (`on_step_enter("step3", ...)`, `on_step_exit("step3", ...)`, `on_item_chosen("step3", ...)`,
+// `set_step_builder("step3", ...)`) and adding that function to the step installers of the composition root.
+//
+// Lifetimes: the step tables live for a run (the scene's registration fills them); everything of one visit
+// of the scene, the step modules' own state included, lives in its `Workshop` and goes with it; what a step
+// starts through `step_timer` and `step_tween` ends with the step.
 #pragma once
 
 #include <array>
@@ -17,8 +21,17 @@
 
 #include "platform/display.hpp"
 #include "platform/transition.hpp"
+#include "step_helpers/step1.hpp"
+#include "step_helpers/step2.hpp"
+#include "step_helpers/step3.hpp"
+#include "step_helpers/step4.hpp"
 #include "toolkit/ui.hpp"
+#include "workshop/decorating.hpp"
+#include "workshop/eat_module.hpp"
+#include "workshop/end_buttons.hpp"
 #include "workshop/items.hpp"
+#include "workshop/step10.hpp"
+#include "workshop/toys.hpp"
 
 namespace game {
 
@@ -98,6 +111,16 @@ struct Workshop {
     // Timers and tweens of the current step; leaving the step cancels them without completions.
     std::vector<platform::TimerHandle> step_timers;
     std::vector<platform::transition::Handle> step_tweens;
+    // What the step modules and the last step's pieces keep for the visit.
+    step1::State step1;
+    step2::State step2;
+    step3::State step3;
+    step4::State step4;
+    decorating::Stamp stamp;
+    step10::State step10;
+    eat_module::State eating;
+    toys::State toys;
+    end_buttons::Buttons end_buttons;
 };
 
 // The current visit; null outside the workshop.
@@ -111,12 +134,18 @@ struct StepBuilder {
     // The step's extra background art, or null for none.
     std::function<platform::ObjectPtr(CookieState&)> background_helper;
 };
-std::map<std::string, StepFunction>& step_enter();
-std::map<std::string, StepFunction>& step_exit();
-std::map<std::string, ItemHandler>& item_handlers();
-std::map<std::string, StepBuilder>& step_builders();
-// Step 9's tablecloth of a colour, set by the bar's "cloth" categories.
-std::function<void(const std::string& colour)>& set_tablecloth();
+// Each replaces what the key held; `step` is "step1" to "step10", a builder's key may also be "fillings".
+void on_step_enter(const std::string& step, StepFunction enter);
+void on_step_exit(const std::string& step, StepFunction exit);
+void on_item_chosen(const std::string& step, ItemHandler handler);
+void set_step_builder(const std::string& key, StepBuilder builder);
+// Step 9's tablecloth of a colour, chosen in the bar's "cloth" categories.
+void on_set_tablecloth(std::function<void(const std::string& colour)> set);
+
+// What the tables hold, run; nothing happens for a key without an entry.
+void run_step_exit(const std::string& step);
+void run_item_handler(const std::string& step, const items::ItemRecord& record);
+void set_tablecloth(const std::string& colour);
 
 // ---- the step machine -----------------------------------------------------------------------------------
 void go_to_step(int target);
@@ -147,7 +176,12 @@ void remove_decorations();
 // The back key of the workshop.
 void onBackButtonPressed();
 
-// Registers the scene "game" with the composer.
-void register_scene();
+// Registers the scene "game" with the composer and fills the step tables by running `installers` in their
+// order.
+using StepInstaller = void (*)();
+void register_scene(const std::vector<StepInstaller>& installers);
+
+// Drops the workshop's state of the run: the step tables and the visit pointer.
+void reset();
 
 }  // namespace game

@@ -98,7 +98,7 @@ void pulse(const ObjectPtr& arrow) {
 void category_pressed(const items::Entry& entry, bool shape_filtered) {
     playSound("button");
     if (!shape_filtered && entry.exception == "cloth") {
-        if (auto& set = game::set_tablecloth()) set(entry.name);
+        game::set_tablecloth(entry.name);
         return;
     }
     selector_touch(entry.name);
@@ -270,8 +270,7 @@ void choose_item(const items::ItemRecord& record) {
     destroy_menu();
     auto w = game::workshop();
     if (!w) return;
-    auto handler = game::item_handlers().find("step" + std::to_string(w->step));
-    if (handler != game::item_handlers().end() && handler->second) handler->second(record);
+    game::run_item_handler("step" + std::to_string(w->step), record);
 }
 
 }  // namespace item_menu

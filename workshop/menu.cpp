@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/lib_ads.hpp"
 #include "app/settings.hpp"
 #include "app/sound_bank.hpp"
 #include "app/utils.hpp"
+#include "lib_ads/lib_ads.hpp"
 #include "platform/composer.hpp"
-#include "platform/native.hpp"
+#include "platform/native_alerts.hpp"
 #include "publisher/crosspromo.hpp"
 #include "publisher/lib_crosspromo_v2.hpp"
 #include "publisher/lib_gdpr_notice.hpp"
@@ -15,8 +15,6 @@
 #include "toolkit/toggle.hpp"
 #include "toolkit/ui.hpp"
 #include "toolkit/ui_effects.hpp"
-
-platform::ParticleLibrary* Particles = nullptr;
 
 namespace menu {
 
@@ -94,7 +92,6 @@ platform::ImagePtr menu_image(const GroupPtr& parent, const std::string& file, d
 class TitleScene : public platform::composer::Scene {
   public:
     TitleScene() {
-        Particles = &platform::particles();
         Json music = utils::session().value("music", Json());
         music_on_ = !(music.is_boolean() && !music.get<bool>());
         velmora_ = settings::text("targetPlatform") == "velmora";
@@ -125,7 +122,7 @@ class TitleScene : public platform::composer::Scene {
 
     void hide(const platform::composer::SceneEvent& ev) override {
         if (ev.phase == "will") {
-            utils::showRateDialog() = true;
+            utils::set_show_rate_dialog(true);
             return;
         }
         promotion_->destroy();
@@ -257,14 +254,14 @@ class TitleScene : public platform::composer::Scene {
     void toggle_music() { press_bounce(music_toggle_, &TitleScene::apply_music); }
 
     void apply_music() {
-        int channel = sound_bank::soundChannels()[1];
+        int channel = sound_bank::soundChannels().at(1);
         music_on_ = music_toggle_->state;
         if (music_on_)
             resumeSound(channel);
         else
             pauseSound(channel);
         playSound("button");
-        utils::session()["music"] = music_on_;
+        utils::set_session_value("music", music_on_);
         utils::saveSession();
     }
 

@@ -1,12 +1,12 @@
 #include "workshop/step10.hpp"
 
 #include "app/sound_bank.hpp"
+#include "app/startup.hpp"
 #include "platform/composer.hpp"
 #include "workshop/cookiecrush_stopgap.hpp"
 #include "workshop/eat_module.hpp"
 #include "workshop/end_buttons.hpp"
 #include "workshop/game.hpp"
-#include "workshop/menu.hpp"
 #include "workshop/toys.hpp"
 
 namespace step10 {
@@ -15,10 +15,8 @@ namespace {
 
 // The eating module's groups, the end buttons and the crumbs, once per visit of the workshop.
 void prepare(game::Workshop& w) {
-    static std::weak_ptr<game::Workshop> prepared;
-    auto visit = game::workshop();
-    if (prepared.lock() == visit) return;
-    prepared = visit;
+    if (w.step10.prepared) return;
+    w.step10.prepared = true;
     auto scene = platform::composer::getScene("game");
     eat_module::Config c;
     c.front_eat_group = w.layers.cookie_group;
@@ -55,7 +53,8 @@ bool eat_touch(const platform::TouchEvent& ev) {
     playSound("eat");
     eat_module::bite(ev.x, ev.y);
     auto w = game::workshop();
-    auto emitter = Particles ? Particles->GetEmitter("EatEmmiter") : nullptr;
+    auto* particles = startup::Particles();
+    auto emitter = particles ? particles->GetEmitter("EatEmmiter") : nullptr;
     if (!emitter || !w) return true;
     emitter->x = ev.x;
     emitter->y = ev.y;
@@ -66,7 +65,8 @@ bool eat_touch(const platform::TouchEvent& ev) {
 
 void create_eat_particles() {
     auto w = game::workshop();
-    if (!Particles || !w) return;
+    auto* particles = startup::Particles();
+    if (!particles || !w) return;
     platform::ParticleType eat;
     eat.imagePath = {"colored_dot_1.png", "colored_dot_2.png", "colored_dot_1.png"};
     eat.imageWidth = eat.imageHeight = 10;
@@ -88,15 +88,15 @@ void create_eat_particles() {
     eat.killOutsideScreen = true;
     eat.lifeTime = 250;
     eat.useEmitterRotation = true;
-    Particles->CreateParticleType("Eat", eat);
-    auto emitter = Particles->CreateEmitter("EatEmmiter", 0, 0, 0, false, false);
+    particles->CreateParticleType("Eat", eat);
+    auto emitter = particles->CreateEmitter("EatEmmiter", 0, 0, 0, false, false);
     emitter->insertInto(w->layers.particles_group);
-    Particles->AttachParticleType("EatEmmiter", "Eat", 20, 200, 0);
+    particles->AttachParticleType("EatEmmiter", "Eat", 20, 200, 0);
 }
 
 void install() {
-    game::step_enter()["step10"] = enter;
-    game::step_exit()["step10"] = exit;
+    game::on_step_enter("step10", enter);
+    game::on_step_exit("step10", exit);
     cookiecrush_stopgap::register_scene();
 }
 

@@ -5,16 +5,17 @@
 namespace step_stopgaps {
 
 void install() {
+    auto no_art = [](game::CookieState&) { return platform::ObjectPtr(); };
     for (int n = 1; n <= game::kHighestStep; ++n) {
         std::string key = "step" + std::to_string(n);
-        game::step_enter()[key] = [] {};
-        game::step_exit()[key] = [] {};
-        game::step_builders()[key] = {[] {}, [](game::CookieState&) { return platform::ObjectPtr(); }};
+        game::on_step_enter(key, [] {});
+        game::on_step_exit(key, [] {});
+        game::set_step_builder(key, {[] {}, no_art});
     }
-    game::step_builders()["fillings"] = {[] {}, [](game::CookieState&) { return platform::ObjectPtr(); }};
+    game::set_step_builder("fillings", {[] {}, no_art});
     for (int n : {3, 5, 6, 7, 8})
-        game::item_handlers()["step" + std::to_string(n)] = [](const items::ItemRecord&) {};
-    game::set_tablecloth() = [](const std::string&) {};
+        game::on_item_chosen("step" + std::to_string(n), [](const items::ItemRecord&) {});
+    game::on_set_tablecloth([](const std::string&) {});
 }
 
 }  // namespace step_stopgaps

@@ -23,6 +23,8 @@ namespace transition = platform::transition;
 using platform::GroupPtr;
 using platform::ObjectPtr;
 
+}  // namespace
+
 // The channel of a toy's play, acted on only while it still carries that play: a one-shot sound ends and
 // its channel may then carry someone else's sound.
 class KeptSound {
@@ -31,7 +33,7 @@ class KeptSound {
         KeptSound k;
         auto channel = k.channel_;
         int c = playSound(name, loops, 0, [channel] { *channel = 0; });
-        if (c > 0 && sound_bank::soundChannels()[c] > 0) *channel = c;
+        if (c > 0 && sound_bank::soundChannels().at(c) > 0) *channel = c;
         return k;
     }
     bool holds() const {
@@ -61,16 +63,23 @@ struct Copy {
     transition::Handle toy_transition, toy_transition_2;
     platform::TimerHandle timer;
 };
+
+namespace {
+
 using CopyPtr = std::shared_ptr<Copy>;
 
-struct State {
-    std::map<std::string, CopyPtr> active;
-    std::map<int, std::pair<std::weak_ptr<platform::DisplayObject>, platform::ListenerId>> listeners;
-};
+// The toys of the current visit; null outside the workshop.
+State* visit_toys() {
+    auto w = game::workshop();
+    return w ? &w->toys : nullptr;
+}
 
-State& state() {
-    static State s;
-    return s;
+// The copy playing under `index` in the current visit; null when there is none.
+CopyPtr active_copy(const std::string& index) {
+    State* s = visit_toys();
+    if (!s) return nullptr;
+    auto it = s->active.find(index);
+    return it == s->active.end() ? nullptr : it->second;
 }
 
 ObjectPtr decoration_at(int position) {
@@ -80,8 +89,8 @@ ObjectPtr decoration_at(int position) {
     return position >= 1 && position <= static_cast<int>(placed.size()) ? placed[position - 1] : nullptr;
 }
 
-void take_listener_off(int position) {
-    auto& ls = state().listeners;
+void take_listener_off(State& s, int position) {
+    auto& ls = s.listeners;
     auto it = ls.find(position);
     if (it == ls.end()) return;
     if (auto o = it->second.first.lock()) o->removeTouchListener(it->second.second);
@@ -112,12 +121,12 @@ CopyPtr add_copy(const std::string& index, const ObjectPtr& object, const Object
     copy->index = index;
     copy->object = object;
     place_like(object, decoration);
-    state().active[index] = copy;
+    if (State* s = visit_toys()) s->active[index] = copy;
     return copy;
 }
 
 void forget(const std::string& index) {
-    state().active.erase(index);
+    if (State* s = visit_toys()) s->active.erase(index);
 }
 
 // Removes the copy and forgets it; its tweens and timers go with its object.
@@ -308,18 +317,16 @@ bool off_screen(const platform::DisplayObject& toy) {
 
 void paused_toy_touch(const std::string& index, const platform::TouchEvent& ev,
                       const std::shared_ptr<platform::ListenerId>& id) {
-    auto it = state().active.find(index);
-    if (ev.phase != "began" || it == state().active.end()) return;
-    CopyPtr c = it->second;
+    CopyPtr c = active_copy(index);
+    if (ev.phase != "began" || !c) return;
     c->object->removeTouchListener(*id);
     if (c->animation) c->animation->play();
     move_toy(index, 50, 70, 1, 1);
 }
 
 void leg_done(const std::string& index) {
-    auto it = state().active.find(index);
-    if (it == state().active.end()) return;
-    CopyPtr c = it->second;
+    CopyPtr c = active_copy(index);
+    if (!c) return;
     c->toy_transition = {};
     if (off_screen(*c->object)) {
         c->sound.fade();
@@ -351,12 +358,14 @@ void add_event_listener_to_toys() {
             if (ev.phase == "began") play_toy(position);
             return ev.phase == "began";
         });
-        state().listeners[position] = {d, id};
+        w->toys.listeners[position] = {d, id};
     }
 }
 
 void remove_toy_listeners() {
-    while (!state().listeners.empty()) take_listener_off(state().listeners.begin()->first);
+    State* s = visit_toys();
+    if (!s) return;
+    while (!s->listeners.empty()) take_listener_off(*s, s->listeners.begin()->first);
 }
 
 void play_toy(int position) {
@@ -365,16 +374,15 @@ void play_toy(int position) {
     if (!tags) return;
     for (const ToyAction& a : toy_actions) {
         if (a.kind != tags->idx) continue;
-        take_listener_off(position);
+        take_listener_off(*visit_toys(), position);
         d->isVisible = false;
         a.action(a.prefix + std::to_string(position), d);
     }
 }
 
 void move_toy(const std::string& index, double distance, double speed, double scale, double turn) {
-    auto it = state().active.find(index);
-    if (it == state().active.end()) return;
-    CopyPtr c = it->second;
+    CopyPtr c = active_copy(index);
+    if (!c) return;
     c->sound.resume();
     const ObjectPtr& toy = c->object;
     double r = mathlib::convertDegreesToRadians(toy->rotation);
@@ -398,14 +406,14 @@ void finish_toy(const ObjectPtr& decoration) {
 }
 
 void stop_all() {
+    auto w = game::workshop();
+    if (!w) return;
     remove_toy_listeners();
-    auto active = state().active;
+    auto active = w->toys.active;
     for (auto& [index, copy] : active) {
         copy->sound.fade();
         end_copy(copy);
     }
-    auto w = game::workshop();
-    if (!w) return;
     for (auto& d : w->decorations[8]) {
         ui_effects::tween_slot(d.get(), "toy_transition").cancel();
         d->xScale = d->yScale = 1;
@@ -415,7 +423,8 @@ void stop_all() {
 
 std::vector<std::string> active_toys() {
     std::vector<std::string> keys;
-    for (auto& [key, copy] : state().active) keys.push_back(key);
+    if (State* s = visit_toys())
+        for (auto& [key, copy] : s->active) keys.push_back(key);
     return keys;
 }
 

@@ -1,13 +1,26 @@
 // The toys of step 10: each toy stamped in step 8 plays once per visit of the step. A tap hides the toy and
 // a copy does the kind's action in the toys layer; a toy that plays in place pops back and vanishes, a
-// moving toy travels in legs until it leaves the screen.
+// moving toy travels in legs until it leaves the screen. The copies and the toys' listeners live in the
+// workshop's visit; the step's exit ends them.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display.hpp"
 
 namespace toys {
+
+struct Copy;  // a toy's copy at play
+
+struct State {
+    std::map<std::string, std::shared_ptr<Copy>> active;
+    // The touch listener on each toy of step 8, by its position there.
+    std::map<int, std::pair<std::weak_ptr<platform::DisplayObject>, platform::ListenerId>> listeners;
+};
 
 // Gives every toy of step 8 its position in that list and the touch response that starts it.
 void add_event_listener_to_toys();

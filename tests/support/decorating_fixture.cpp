@@ -18,7 +18,7 @@ Decorating::Decorating(harness::Harness& harness) : h(harness) {
 
 void Decorating::reach_step5() {
     // Step 1's bowls go as its exit removes them; steps 2 to 4 are played elsewhere.
-    game::step_exit()["step1"]();
+    game::run_step_exit("step1");
     auto& c = w()->cookie_state;
     c.dough = 1;
     c.model = 1;

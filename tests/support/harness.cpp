@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.hpp"
 #include "platform/program.hpp"
+#include "root/root.hpp"
 
 namespace harness {
 
@@ -11,7 +11,7 @@ Options app(std::vector<std::string> args, platform::Device device) {
     Options o;
     o.args = std::move(args);
     o.device = device;
-    o.start = startup::start_game;
+    o.start = root::start_game;
     return o;
 }
 

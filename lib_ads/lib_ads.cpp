@@ -1,4 +1,4 @@
-#include "app/lib_ads.hpp"
+#include "lib_ads/lib_ads.hpp"
 
 #include "platform/core.hpp"
 

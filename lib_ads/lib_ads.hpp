@@ -1,5 +1,6 @@
 // The ad library as the game reaches it: the global `lib_ads`. Each call is recorded in the trace (`hook`
-// with the hook name, `banner` with "show" or "hide") and then handed to the library installed, if any.
+// with the hook name, `banner` with "show" or "hide") and then handed to the library installed, if any. The
+// library installed lives for a run: start-up installs it, the composition root's reset drops it.
 #pragma once
 
 #include <memory>
