@@ -1,9 +1,8 @@
 // The headless channel model: sounds measured from their samples, reserving, the free channel, loops, fades,
 // stops, pauses and the completions, all on the virtual clock.
-#include "platform/audio.hpp"
-
 #include <gtest/gtest.h>
 
+#include "platform/audio.hpp"
 #include "support/service_fixture.hpp"
 #include "support/sound_files.hpp"
 

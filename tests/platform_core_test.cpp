@@ -1,8 +1,7 @@
 // The loop, timers, app-wide events and the unhandled-error path, on the virtual clock.
-#include "platform/core.hpp"
-
 #include <gtest/gtest.h>
 
+#include "platform/core.hpp"
 #include "platform/native_alerts.hpp"
 
 using namespace platform;

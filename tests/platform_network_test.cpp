@@ -1,13 +1,12 @@
 // HTTP through the loop against loopback servers: answers, transport errors, cancel, downloads and TLS; and
 // the percent-encoding of query values.
-#include "platform/network.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "platform/network.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
 

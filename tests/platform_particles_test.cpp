@@ -1,10 +1,10 @@
 // The particle library on the virtual clock: emission counts, motion in the documented units, deaths,
 // following an object, and clean-up.
-#include "platform/particles.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/particles.hpp"
 
 using namespace platform;
 

@@ -1,10 +1,9 @@
 // Files written whole, names that would leave their directory, and JSON that decodes to nothing.
-#include "platform/storage.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/storage.hpp"
 #include "support/service_fixture.hpp"
 
 namespace storage = platform::storage;

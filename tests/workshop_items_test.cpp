@@ -16,7 +16,9 @@ namespace {
 using items::Entry;
 using items::EntryType;
 
-const items::Catalogue& cat() { return items::catalogue(); }
+const items::Catalogue& cat() {
+    return items::catalogue();
+}
 
 std::vector<std::string> names(const items::StepList& l, const std::vector<int>& positions) {
     std::vector<std::string> out;
@@ -72,7 +74,8 @@ TEST(ItemCatalogue, CutterListStartsWithTheGivenRows) {
 // every cookie table and mask is looked up by that number.
 TEST(ItemCatalogue, CuttersFollowTheirCategoriesAndEveryCutterHasCookiesAndAShadow) {
     const items::StepList& l = cat().step3;
-    EXPECT_EQ(names(l, items::selectors(l)), (std::vector<std::string>{"circle", "butterfly", "car", "star"}));
+    EXPECT_EQ(names(l, items::selectors(l)),
+              (std::vector<std::string>{"circle", "butterfly", "car", "star"}));
     const int n = cat().cutter_count();
     ASSERT_GE(n, 16);
     EXPECT_EQ(l.size(), n + 4);

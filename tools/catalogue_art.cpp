@@ -28,7 +28,9 @@ constexpr double kWall = 10;  // the cutter's rim, on each side of the cookie
 // Each builds a closed path in coordinates of its own (about -1..1, y down); fit_path stretches it
 // onto the box it is drawn in. Overlapping parts wind the same way, so their union fills.
 
-void round_outline(cairo_t* cr) { ellipse(cr, 0, 0, 1, 1); }
+void round_outline(cairo_t* cr) {
+    ellipse(cr, 0, 0, 1, 1);
+}
 
 void flower_outline(cairo_t* cr) {
     for (int k = 0; k < 6; ++k) {
@@ -38,9 +40,13 @@ void flower_outline(cairo_t* cr) {
     ellipse(cr, 0, 0, 0.62, 0.62);
 }
 
-void heart_outline(cairo_t* cr) { heart(cr, 0, 0, 2); }
+void heart_outline(cairo_t* cr) {
+    heart(cr, 0, 0, 2);
+}
 
-void oval_outline(cairo_t* cr) { ellipse(cr, 0, 0, 1, 0.84); }
+void oval_outline(cairo_t* cr) {
+    ellipse(cr, 0, 0, 1, 0.84);
+}
 
 void body(cairo_t* cr, double top, double bottom, double half_w, double head) {
     ellipse(cr, 0, (top + bottom) / 2, half_w, (bottom - top) / 2);
@@ -127,25 +133,42 @@ void beetle_outline(cairo_t* cr) {
     wheels(cr, -0.56, 0.56, 0.48, 0.27);
 }
 
-void star5_outline(cairo_t* cr) { star(cr, 0, 0, 1, 0.5, 5); }
+void star5_outline(cairo_t* cr) {
+    star(cr, 0, 0, 1, 0.5, 5);
+}
 
-void star6_outline(cairo_t* cr) { star(cr, 0, 0, 1, 0.6, 6); }
+void star6_outline(cairo_t* cr) {
+    star(cr, 0, 0, 1, 0.6, 6);
+}
 
 void sparkle_outline(cairo_t* cr) {
     // Four points with softly curved sides.
-    polar(cr, 0, 0, [](double a) { return 0.46 + 0.54 * std::pow(std::abs(std::cos(2 * a)), 3.5); }, 240);
+    polar(
+        cr, 0, 0, [](double a) { return 0.46 + 0.54 * std::pow(std::abs(std::cos(2 * a)), 3.5); }, 240);
 }
 
 void chubby_star_outline(cairo_t* cr) {
-    polar(cr, 0, 0, [](double a) { return 0.68 + 0.32 * std::pow(0.5 + 0.5 * std::cos(5 * a), 1.6); }, 240);
+    polar(
+        cr, 0, 0, [](double a) { return 0.68 + 0.32 * std::pow(0.5 + 0.5 * std::cos(5 * a), 1.6); }, 240);
 }
 
 using Outline = void (*)(cairo_t*);
 // By cutter number, in catalogue order: four round shapes, four butterflies, four vehicles, four stars.
-const Outline kOutlines[] = {round_outline,          flower_outline,          heart_outline,   oval_outline,
-                             butterfly_tall_outline, butterfly_wide_outline,  butterfly_round_outline,
-                             butterfly_heart_outline, car_outline,            truck_outline,   bus_outline,
-                             beetle_outline,         star5_outline,           star6_outline,   sparkle_outline,
+const Outline kOutlines[] = {round_outline,
+                             flower_outline,
+                             heart_outline,
+                             oval_outline,
+                             butterfly_tall_outline,
+                             butterfly_wide_outline,
+                             butterfly_round_outline,
+                             butterfly_heart_outline,
+                             car_outline,
+                             truck_outline,
+                             bus_outline,
+                             beetle_outline,
+                             star5_outline,
+                             star6_outline,
+                             sparkle_outline,
                              chubby_star_outline};
 constexpr int kOutlineCount = sizeof kOutlines / sizeof kOutlines[0];
 
@@ -192,8 +215,8 @@ void specks(cairo_t* cr, double x, double y, double w, double h, Colour c, uint3
 void dough_surface(cairo_t* cr, int d, bool baked, double x, double y, double w, double h, uint32_t seed) {
     const DoughLook look = dough_look(d);
     const Colour base = baked ? look.baked : look.raw;
-    cairo_pattern_t* p = cairo_pattern_create_radial(x + w * 0.4, y + h * 0.35, 0, x + w / 2, y + h / 2,
-                                                     std::max(w, h) * 0.7);
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(x + w * 0.4, y + h * 0.35, 0, x + w / 2, y + h / 2, std::max(w, h) * 0.7);
     const Colour hi = shade(base, baked ? 1.18 : 1.12), lo = shade(base, baked ? 0.86 : 0.93);
     cairo_pattern_add_color_stop_rgb(p, 0, hi.r, hi.g, hi.b);
     cairo_pattern_add_color_stop_rgb(p, 1, lo.r, lo.g, lo.b);
@@ -268,7 +291,8 @@ void cutter_rim(cairo_t* cr, int m, double cx, double cy, double cw, double ch, 
 
 // A soft shadow of cutter m's outline over the cookie box, with a blurred edge.
 void outline_shadow(cairo_t* cr, int m, double x, double y, double w, double h, double radius) {
-    blurred_fill(cr, [&](cairo_t* c) { outline(c, m, x, y, w, h); }, Colour{0.25, 0.12, 0.05, 0.5}, radius);
+    blurred_fill(
+        cr, [&](cairo_t* c) { outline(c, m, x, y, w, h); }, Colour{0.25, 0.12, 0.05, 0.5}, radius);
 }
 
 // ---- Flavour pieces, fruit and sweets -----------------------------------------------------------
@@ -299,7 +323,8 @@ void cherry(cairo_t* cr, double cx, double cy, double s) {
     cairo_move_to(cr, cx - 0.2 * s, cy + 0.1 * s);
     cairo_curve_to(cr, cx - 0.15 * s, cy - 0.2 * s, cx, cy - 0.4 * s, cx + 0.1 * s, cy - 0.45 * s);
     cairo_move_to(cr, cx + 0.22 * s, cy + 0.14 * s);
-    cairo_curve_to(cr, cx + 0.2 * s, cy - 0.15 * s, cx + 0.15 * s, cy - 0.35 * s, cx + 0.1 * s, cy - 0.45 * s);
+    cairo_curve_to(cr, cx + 0.2 * s, cy - 0.15 * s, cx + 0.15 * s, cy - 0.35 * s, cx + 0.1 * s,
+                   cy - 0.45 * s);
     cairo_set_line_width(cr, std::max(1.0, s * 0.05));
     set(cr, hex("#5b8f2a"));
     cairo_stroke(cr);
@@ -383,7 +408,8 @@ void chocolate_square(cairo_t* cr, double cx, double cy, double s) {
     fill_soft(cr, hex("#6b3a1e"), cy - 0.45 * s, cy + 0.45 * s, std::max(0.6, s * 0.02));
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
-            rounded_rect(cr, cx - 0.38 * s + i * 0.4 * s, cy - 0.38 * s + j * 0.4 * s, 0.36 * s, 0.36 * s, 0.06 * s);
+            rounded_rect(cr, cx - 0.38 * s + i * 0.4 * s, cy - 0.38 * s + j * 0.4 * s, 0.36 * s, 0.36 * s,
+                         0.06 * s);
             fill_soft(cr, hex("#8a4e2a"), cy - 0.4 * s + j * 0.4 * s, cy + j * 0.4 * s, 0);
         }
     }
@@ -404,12 +430,24 @@ void mint_leaves(cairo_t* cr, double cx, double cy, double s) {
 // blueberries, orange slice.
 void flavour(cairo_t* cr, int d, double cx, double cy, double s) {
     switch ((d - 1) % 6) {
-        case 0: vanilla_flower(cr, cx, cy, s); break;
-        case 1: chocolate_square(cr, cx, cy, s * 0.9); break;
-        case 2: strawberry(cr, cx, cy, s); break;
-        case 3: mint_leaves(cr, cx, cy, s); break;
-        case 4: blueberries(cr, cx, cy, s); break;
-        default: citrus_slice(cr, cx, cy, s, hex("#ff8a1f"), hex("#ffae4a")); break;
+        case 0:
+            vanilla_flower(cr, cx, cy, s);
+            break;
+        case 1:
+            chocolate_square(cr, cx, cy, s * 0.9);
+            break;
+        case 2:
+            strawberry(cr, cx, cy, s);
+            break;
+        case 3:
+            mint_leaves(cr, cx, cy, s);
+            break;
+        case 4:
+            blueberries(cr, cx, cy, s);
+            break;
+        default:
+            citrus_slice(cr, cx, cy, s, hex("#ff8a1f"), hex("#ffae4a"));
+            break;
     }
 }
 
@@ -450,9 +488,9 @@ void wrapped_sweet(cairo_t* cr, double cx, double cy, double s, Colour c) {
 void gummy_bear(cairo_t* cr, double cx, double cy, double s, Colour c) {
     const Colour g = alpha(c, 0.92);
     for (const int side : {-1, 1}) {
-        ellipse(cr, cx + side * 0.2 * s, cy - 0.4 * s, 0.09 * s, 0.09 * s);                  // ears
-        ellipse(cr, cx + side * 0.27 * s, cy - 0.02 * s, 0.11 * s, 0.08 * s);               // arms
-        ellipse(cr, cx + side * 0.17 * s, cy + 0.36 * s, 0.12 * s, 0.1 * s);                // feet
+        ellipse(cr, cx + side * 0.2 * s, cy - 0.4 * s, 0.09 * s, 0.09 * s);    // ears
+        ellipse(cr, cx + side * 0.27 * s, cy - 0.02 * s, 0.11 * s, 0.08 * s);  // arms
+        ellipse(cr, cx + side * 0.17 * s, cy + 0.36 * s, 0.12 * s, 0.1 * s);   // feet
     }
     ellipse(cr, cx, cy - 0.25 * s, 0.22 * s, 0.19 * s);
     ellipse(cr, cx, cy + 0.15 * s, 0.25 * s, 0.28 * s);
@@ -512,7 +550,8 @@ void candy_cane(cairo_t* cr, double cx, double cy, double s) {
 void gumdrop(cairo_t* cr, double cx, double cy, double s, Colour c) {
     cairo_new_sub_path(cr);
     cairo_move_to(cr, cx - 0.42 * s, cy + 0.32 * s);
-    cairo_curve_to(cr, cx - 0.42 * s, cy - 0.5 * s, cx + 0.42 * s, cy - 0.5 * s, cx + 0.42 * s, cy + 0.32 * s);
+    cairo_curve_to(cr, cx - 0.42 * s, cy - 0.5 * s, cx + 0.42 * s, cy - 0.5 * s, cx + 0.42 * s,
+                   cy + 0.32 * s);
     cairo_close_path(cr);
     fill_ball(cr, c, cx, cy, 0.42 * s, std::max(0.6, s * 0.02));
     Rng rng(7);
@@ -544,7 +583,8 @@ void chocolate_heart(cairo_t* cr, double cx, double cy, double s) {
 }
 
 void bonbon(cairo_t* cr, double cx, double cy, double s) {
-    polar(cr, cx, cy, [s](double a) { return s * (0.44 + 0.04 * std::cos(12 * a)); }, 96);
+    polar(
+        cr, cx, cy, [s](double a) { return s * (0.44 + 0.04 * std::cos(12 * a)); }, 96);
     fill_soft(cr, hex("#ffcf3a"), cy - 0.48 * s, cy + 0.48 * s, std::max(0.6, s * 0.02));
     ellipse(cr, cx, cy, 0.32 * s, 0.32 * s);
     fill_ball(cr, hex("#5a2e17"), cx, cy, 0.32 * s, 0);
@@ -571,7 +611,8 @@ void donut(cairo_t* cr, double cx, double cy, double s, Colour icing) {
     ellipse(cr, cx, cy, 0.15 * s, 0.15 * s);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     fill_ball(cr, hex("#e8a860"), cx, cy, 0.46 * s, std::max(0.6, s * 0.02));
-    polar(cr, cx, cy, [s](double a) { return s * (0.38 + 0.03 * std::sin(9 * a)); }, 90);
+    polar(
+        cr, cx, cy, [s](double a) { return s * (0.38 + 0.03 * std::sin(9 * a)); }, 90);
     ellipse(cr, cx, cy, 0.19 * s, 0.19 * s);
     fill_ball(cr, icing, cx, cy, 0.4 * s, 0);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -580,8 +621,9 @@ void donut(cairo_t* cr, double cx, double cy, double s, Colour icing) {
 
 // ---- Sprinkle clusters --------------------------------------------------------------------------
 
-const Colour kSprinkleColours[] = {hex("#ff3b3b"), hex("#ff9a1f"), hex("#ffe03a"), hex("#4fcf3a"), hex("#2fd6c6"),
-                                   hex("#4cb8ff"), hex("#3a5bff"), hex("#a066ff"), hex("#ff5cc8")};
+const Colour kSprinkleColours[] = {hex("#ff3b3b"), hex("#ff9a1f"), hex("#ffe03a"),
+                                   hex("#4fcf3a"), hex("#2fd6c6"), hex("#4cb8ff"),
+                                   hex("#3a5bff"), hex("#a066ff"), hex("#ff5cc8")};
 
 void rods(cairo_t* cr, double w, double h, Colour c, uint32_t seed) {
     Rng rng(seed);
@@ -601,7 +643,8 @@ void rods(cairo_t* cr, double w, double h, Colour c, uint32_t seed) {
 void pearls(cairo_t* cr, double w, double h, Colour c, uint32_t seed) {
     Rng rng(seed);
     const double s = std::min(w, h);
-    const double spots[][2] = {{0, 0}, {-0.25, -0.14}, {0.24, -0.16}, {-0.2, 0.22}, {0.22, 0.2}, {0.02, -0.32}};
+    const double spots[][2] = {{0, 0},       {-0.25, -0.14}, {0.24, -0.16},
+                               {-0.2, 0.22}, {0.22, 0.2},    {0.02, -0.32}};
     for (const auto& p : spots) {
         const double x = w / 2 + p[0] * s + rng.range(-2, 2) * s / 60, y = h / 2 + p[1] * s;
         const double r = s * rng.range(0.1, 0.13);
@@ -622,7 +665,8 @@ void round_plate(cairo_t* cr, double w, double h, Colour rim, int pattern) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_scale(cr, rx * 0.965, ry * 0.965);
-        polar(cr, 0, 0, [](double a) { return 1 + 0.035 * std::cos(16 * a); }, 192);
+        polar(
+            cr, 0, 0, [](double a) { return 1 + 0.035 * std::cos(16 * a); }, 192);
         cairo_restore(cr);
     } else {
         ellipse(cr, cx, cy, rx, ry);
@@ -637,7 +681,11 @@ void round_plate(cairo_t* cr, double w, double h, Colour rim, int pattern) {
     for (int k = 0; k < 16; ++k) {
         const double a = k * kPi / 8, x = cx + rx * 0.87 * std::cos(a), y = cy + ry * 0.87 * std::sin(a);
         switch (pattern) {
-            case 0: ellipse(cr, x, y, 6, 6); set(cr, alpha(deco, 0.9)); cairo_fill(cr); break;
+            case 0:
+                ellipse(cr, x, y, 6, 6);
+                set(cr, alpha(deco, 0.9));
+                cairo_fill(cr);
+                break;
             case 1:
                 cairo_move_to(cr, cx + rx * 0.78 * std::cos(a), cy + ry * 0.78 * std::sin(a));
                 cairo_line_to(cr, cx + rx * 0.96 * std::cos(a), cy + ry * 0.96 * std::sin(a));
@@ -645,12 +693,24 @@ void round_plate(cairo_t* cr, double w, double h, Colour rim, int pattern) {
                 cairo_set_line_width(cr, 6);
                 cairo_stroke(cr);
                 break;
-            case 2: heart(cr, x, y, 16); set(cr, alpha(pal::white, 0.9)); cairo_fill(cr); break;
-            case 3: ellipse(cr, x, y, 4, 4); set(cr, alpha(pal::pink, 0.9)); cairo_fill(cr); break;
+            case 2:
+                heart(cr, x, y, 16);
+                set(cr, alpha(pal::white, 0.9));
+                cairo_fill(cr);
+                break;
+            case 3:
+                ellipse(cr, x, y, 4, 4);
+                set(cr, alpha(pal::pink, 0.9));
+                cairo_fill(cr);
+                break;
             case 4:
                 if (k % 2 == 0) vanilla_flower(cr, x, y, 26);
                 break;
-            default: star(cr, x, y, 9, 4); set(cr, alpha(pal::sun, 0.95)); cairo_fill(cr); break;
+            default:
+                star(cr, x, y, 9, 4);
+                set(cr, alpha(pal::sun, 0.95));
+                cairo_fill(cr);
+                break;
         }
     }
     gloss(cr, cx - rx * 0.3, cy - ry * 0.62, rx * 0.3, ry * 0.08, 0.6);
@@ -693,9 +753,11 @@ void tray(cairo_t* cr, double w, double h, int kind) {
             break;
         case 4:  // a star-shaped plate
             shadow(cr, cx, cy + 8, w / 2 - 10, h / 2 - 10, 0.25);
-            polar(cr, cx, cy + 6, [&](double a) { return h * (0.42 + 0.08 * std::cos(5 * a)); }, 200);
+            polar(
+                cr, cx, cy + 6, [&](double a) { return h * (0.42 + 0.08 * std::cos(5 * a)); }, 200);
             fill_soft(cr, pal::sun, 0, h, 2);
-            polar(cr, cx, cy + 6, [&](double a) { return h * (0.34 + 0.05 * std::cos(5 * a)); }, 200);
+            polar(
+                cr, cx, cy + 6, [&](double a) { return h * (0.34 + 0.05 * std::cos(5 * a)); }, 200);
             fill_soft(cr, hex("#fff6c8"), h, 0, 1.2);
             break;
         default: {  // a paper doily with lace holes
@@ -703,7 +765,8 @@ void tray(cairo_t* cr, double w, double h, int kind) {
             cairo_save(cr);
             cairo_translate(cr, cx, cy);
             cairo_scale(cr, w / 2 - 4, h / 2 - 4);
-            polar(cr, 0, 0, [](double a) { return 0.94 + 0.06 * std::cos(24 * a); }, 240);
+            polar(
+                cr, 0, 0, [](double a) { return 0.94 + 0.06 * std::cos(24 * a); }, 240);
             cairo_restore(cr);
             set(cr, pal::white);
             cairo_fill(cr);
@@ -727,8 +790,8 @@ void tray(cairo_t* cr, double w, double h, int kind) {
 
 // ---- Icings -------------------------------------------------------------------------------------
 
-const Colour kGlazes[] = {hex("#ff8fc0"), hex("#fffaf2"), hex("#6b3b22"), hex("#ffe15a"), hex("#8fd3ff"),
-                          hex("#8ee8c0")};
+const Colour kGlazes[] = {hex("#ff8fc0"), hex("#fffaf2"), hex("#6b3b22"),
+                          hex("#ffe15a"), hex("#8fd3ff"), hex("#8ee8c0")};
 
 // Icing k of cutter m filling the box: six plain glazes, then a pink glaze with a white drizzle,
 // a white glaze with rainbow dots and a chocolate glaze with white stripes.
@@ -774,7 +837,9 @@ void icing_art(cairo_t* cr, int m, int k, double x, double y, double w, double h
         cairo_set_line_width(cr, s * 0.03);
         cairo_stroke(cr);
     }
-    inner_glow(cr, [&](cairo_t* c) { outline(c, m, x, y, w, h); }, alpha(shade(base, 0.7), 0.55), std::max(2.0, s * 0.04));
+    inner_glow(
+        cr, [&](cairo_t* c) { outline(c, m, x, y, w, h); }, alpha(shade(base, 0.7), 0.55),
+        std::max(2.0, s * 0.04));
     gloss(cr, x + w * 0.36, y + h * 0.18, w * 0.22, h * 0.06, 0.6);
     ellipse(cr, x + w * 0.72, y + h * 0.3, s * 0.025, s * 0.025);
     set(cr, alpha(pal::white, 0.7));
@@ -840,9 +905,12 @@ Draw still_toy(const Table& t, int kind) {
                 cairo_restore(cr);
             };
         }
-        case 3: return art("toy31.png");
-        case 4: return art("toy41.png");
-        case 5: return art("toy51.png");
+        case 3:
+            return art("toy31.png");
+        case 4:
+            return art("toy41.png");
+        case 5:
+            return art("toy51.png");
         case 6: {
             const Draw box = art("toy61.png"), disc = art("toy62.png"), arm = art("toy63.png");
             return [box, disc, arm](cairo_t* cr, double w, double h) {
@@ -857,15 +925,21 @@ Draw still_toy(const Table& t, int kind) {
                 cairo_restore(cr);
             };
         }
-        case 7: return art("toy71.png");
-        default: return art("toy81.png");
+        case 7:
+            return art("toy71.png");
+        default:
+            return art("toy81.png");
     }
 }
 
 // ---- The catalogue's recipes --------------------------------------------------------------------
 
-std::string img(const std::string& file) { return "img/" + file; }
-std::string mask_file(int m) { return "mask_model" + std::to_string(m) + ".png"; }
+std::string img(const std::string& file) {
+    return "img/" + file;
+}
+std::string mask_file(int m) {
+    return "mask_model" + std::to_string(m) + ".png";
+}
 
 void add_cutters(Table& t, const items::Catalogue& cat) {
     const items::StepList& l = cat.step3;
@@ -917,7 +991,8 @@ void add_cutters(Table& t, const items::Catalogue& cat) {
         t[img(mask_file(m))] = [m, k, dy](cairo_t* cr, double w, double h) {
             set(cr, pal::black);
             cairo_paint(cr);
-            outline(cr, m, (w - k.image_width) / 2, (h - k.image_height) / 2 + dy, k.image_width, k.image_height);
+            outline(cr, m, (w - k.image_width) / 2, (h - k.image_height) / 2 + dy, k.image_width,
+                    k.image_height);
             set(cr, pal::white);
             cairo_fill(cr);
         };
@@ -967,7 +1042,9 @@ void add_doughs(Table& t, const items::Catalogue& cat) {
                 set(cr, alpha(pal::white, 0.35));
                 cairo_fill(cr);
             }
-            inner_glow(cr, [&](cairo_t* c) { rounded_rect(c, 0, 0, w, h, 50); }, alpha(shade(look.raw, 0.65), 0.6), 12);
+            inner_glow(
+                cr, [&](cairo_t* c) { rounded_rect(c, 0, 0, w, h, 50); }, alpha(shade(look.raw, 0.65), 0.6),
+                12);
             cairo_restore(cr);
             rounded_rect(cr, 0.75, 0.75, w - 1.5, h - 1.5, 49);
             set(cr, shade(look.raw, 0.62));
@@ -1011,7 +1088,9 @@ void add_bowls(Table& t, const items::Catalogue& cat) {
         const Colour bc = bowls[(n - 1) % 6], dough = dough_look(n).raw;
         // The whole bowl with its dough, and the same bowl's front below the rim, which the game
         // lays over the sign's stick (both are drawn from their bottom centre).
-        t[img(b.dish)] = [bc, dough](cairo_t* cr, double w, double h) { bowl(cr, w / 2, h - 1, w - 2, h * 0.8, bc, dough); };
+        t[img(b.dish)] = [bc, dough](cairo_t* cr, double w, double h) {
+            bowl(cr, w / 2, h - 1, w - 2, h * 0.8, bc, dough);
+        };
         const double dish_w = b.dish_w, dish_h = b.dish_h;
         t[img(b.front)] = [bc, dough, dish_w, dish_h](cairo_t* cr, double w, double h) {
             cairo_save(cr);
@@ -1038,7 +1117,9 @@ void add_cookies(Table& t, const items::Catalogue& cat) {
     for (const auto& [key, list] : cat.cookies) {
         const int d = std::stoi(key.substr(5));
         for (int m = 1; m <= static_cast<int>(list.size()); ++m) {
-            t[img(list[m - 1].img)] = [m, d](cairo_t* cr, double w, double h) { cookie_art(cr, m, d, false, 0, 0, w, h); };
+            t[img(list[m - 1].img)] = [m, d](cairo_t* cr, double w, double h) {
+                cookie_art(cr, m, d, false, 0, 0, w, h);
+            };
             t[img(list[m - 1].img_baked)] = [m, d](cairo_t* cr, double w, double h) {
                 cookie_art(cr, m, d, true, 0, 0, w, h);
             };
@@ -1056,7 +1137,8 @@ void add_cookies(Table& t, const items::Catalogue& cat) {
 void add_plates(Table& t, const items::Catalogue& cat) {
     const Colour rims[] = {pal::pink, pal::sky, pal::mint, hex("#fff0f5"), pal::sun, pal::purple};
     t[img(cat.step5.at(1).image_file_name)] = [rims](cairo_t* cr, double w, double h) {
-        fitted(cr, w, h, 310, 300, 48, [&](cairo_t* c, double pw, double ph) { round_plate(c, pw, ph, rims[0], 0); });
+        fitted(cr, w, h, 310, 300, 48,
+               [&](cairo_t* c, double pw, double ph) { round_plate(c, pw, ph, rims[0], 0); });
     };
     t[img(cat.step5.at(2).image_file_name)] = [](cairo_t* cr, double w, double h) {
         fitted(cr, w, h, 312, 296, 50, [](cairo_t* c, double pw, double ph) { tray(c, pw, ph, 2); });
@@ -1065,7 +1147,9 @@ void add_plates(Table& t, const items::Catalogue& cat) {
         if (!e.is_menu()) continue;
         const int k = e.id;
         const Draw model = e.parent == "plates"
-                               ? Draw([rims, k](cairo_t* cr, double w, double h) { round_plate(cr, w, h, rims[(k - 1) % 6], (k - 1) % 6); })
+                               ? Draw([rims, k](cairo_t* cr, double w, double h) {
+                                     round_plate(cr, w, h, rims[(k - 1) % 6], (k - 1) % 6);
+                                 })
                                : Draw([k](cairo_t* cr, double w, double h) { tray(cr, w, h, k); });
         t[img(e.model_file_name)] = model;
         t[img(e.image_file_name)] = item_icon(model, e.model_width, e.model_height, pal::sky, 100);
@@ -1101,7 +1185,9 @@ void add_icings(Table& t, const items::Catalogue& cat) {
             continue;
         }
         const int m = *e.shape, k = glaze ? e.id : 6 + e.id;
-        t[img(e.model_file_name)] = [m, k](cairo_t* cr, double w, double h) { icing_art(cr, m, k, 0, 0, w, h); };
+        t[img(e.model_file_name)] = [m, k](cairo_t* cr, double w, double h) {
+            icing_art(cr, m, k, 0, 0, w, h);
+        };
         t[img(e.image_file_name)] = [&cat, m, k](cairo_t* cr, double w, double h) {
             double bw, bh;
             fit_box(cat, m, w * 0.86, bw, bh);
@@ -1114,9 +1200,10 @@ void add_icings(Table& t, const items::Catalogue& cat) {
 }
 
 void add_sprinkles(Table& t, const items::Catalogue& cat) {
-    const Colour pearl_colours[] = {hex("#fffdf5"), hex("#ff8fc0"), hex("#ffc93a"), hex("#c8d2de"), hex("#6cc8ff"),
-                                    hex("#b48aff")};
-    const Colour heart_colours[] = {hex("#ff3b4e"), hex("#ff7fc4"), hex("#a066ff"), hex("#4cb8ff"), hex("#ff9a1f")};
+    const Colour pearl_colours[] = {hex("#fffdf5"), hex("#ff8fc0"), hex("#ffc93a"),
+                                    hex("#c8d2de"), hex("#6cc8ff"), hex("#b48aff")};
+    const Colour heart_colours[] = {hex("#ff3b4e"), hex("#ff7fc4"), hex("#a066ff"), hex("#4cb8ff"),
+                                    hex("#ff9a1f")};
     const Colour star_colours[] = {hex("#ffd23f"), hex("#3a7bff"), hex("#4fcf3a"), hex("#ff5cc8")};
     auto model_of = [&](const std::string& parent, int k) -> Draw {
         const uint32_t seed = static_cast<uint32_t>(k * 19 + parent.size());
@@ -1131,7 +1218,8 @@ void add_sprinkles(Table& t, const items::Catalogue& cat) {
         if (parent == "hearts") {
             const Colour c = heart_colours[(k - 1) % 5];
             return [c](cairo_t* cr, double w, double h) {
-                fit_path(cr, [](cairo_t* p) { heart(p, 0, 0, 1); }, 1.5, 1.5, w - 3, h - 3);
+                fit_path(
+                    cr, [](cairo_t* p) { heart(p, 0, 0, 1); }, 1.5, 1.5, w - 3, h - 3);
                 fill_soft(cr, c, 0, h, 1.2);
                 gloss(cr, w * 0.36, h * 0.3, w * 0.1, h * 0.06, 0.7);
             };
@@ -1148,7 +1236,9 @@ void add_sprinkles(Table& t, const items::Catalogue& cat) {
     for (const items::Entry& e : cat.step7.entries) {
         if (e.is_selector()) {
             const Draw pic = model_of(e.name, 1);
-            t[img(e.image_file_name)] = [pic](cairo_t* cr, double w, double h) { fitted(cr, w, h, 56, 56, 46, pic); };
+            t[img(e.image_file_name)] = [pic](cairo_t* cr, double w, double h) {
+                fitted(cr, w, h, 56, 56, 46, pic);
+            };
             continue;
         }
         const Draw model = model_of(e.parent, e.id);
@@ -1162,15 +1252,33 @@ void add_candies(Table& t, const items::Catalogue& cat) {
         return [k](cairo_t* cr, double w, double h) {
             const double cx = w / 2, cy = h / 2, s = std::min(w, h) - 2;
             switch (k) {
-                case 1: lollipop(cr, cx, cy, s, pal::pink); break;
-                case 2: wrapped_sweet(cr, cx, cy, s, pal::sky); break;
-                case 3: gummy_bear(cr, cx, cy, s, hex("#ff4b4b")); break;
-                case 4: jelly_beans(cr, cx, cy, s); break;
-                case 5: marshmallow(cr, cx, cy, s); break;
-                case 6: candy_cane(cr, cx, cy, s); break;
-                case 7: gumdrop(cr, cx, cy, s, pal::green); break;
-                case 8: macaron(cr, cx, cy, s, pal::mint); break;
-                default: donut(cr, cx, cy, s, pal::pink); break;
+                case 1:
+                    lollipop(cr, cx, cy, s, pal::pink);
+                    break;
+                case 2:
+                    wrapped_sweet(cr, cx, cy, s, pal::sky);
+                    break;
+                case 3:
+                    gummy_bear(cr, cx, cy, s, hex("#ff4b4b"));
+                    break;
+                case 4:
+                    jelly_beans(cr, cx, cy, s);
+                    break;
+                case 5:
+                    marshmallow(cr, cx, cy, s);
+                    break;
+                case 6:
+                    candy_cane(cr, cx, cy, s);
+                    break;
+                case 7:
+                    gumdrop(cr, cx, cy, s, pal::green);
+                    break;
+                case 8:
+                    macaron(cr, cx, cy, s, pal::mint);
+                    break;
+                default:
+                    donut(cr, cx, cy, s, pal::pink);
+                    break;
             }
         };
     };
@@ -1178,12 +1286,24 @@ void add_candies(Table& t, const items::Catalogue& cat) {
         return [k](cairo_t* cr, double w, double h) {
             const double cx = w / 2, cy = h / 2, s = std::min(w, h) - 2;
             switch (k) {
-                case 1: strawberry(cr, cx, cy, s); break;
-                case 2: cherry(cr, cx, cy, s); break;
-                case 3: blueberries(cr, cx, cy, s); break;
-                case 4: citrus_slice(cr, cx, cy, s, hex("#ff8a1f"), hex("#ffae4a")); break;
-                case 5: kiwi_slice(cr, cx, cy, s); break;
-                default: raspberry(cr, cx, cy, s); break;
+                case 1:
+                    strawberry(cr, cx, cy, s);
+                    break;
+                case 2:
+                    cherry(cr, cx, cy, s);
+                    break;
+                case 3:
+                    blueberries(cr, cx, cy, s);
+                    break;
+                case 4:
+                    citrus_slice(cr, cx, cy, s, hex("#ff8a1f"), hex("#ffae4a"));
+                    break;
+                case 5:
+                    kiwi_slice(cr, cx, cy, s);
+                    break;
+                default:
+                    raspberry(cr, cx, cy, s);
+                    break;
             }
         };
     };
@@ -1191,10 +1311,18 @@ void add_candies(Table& t, const items::Catalogue& cat) {
         return [k](cairo_t* cr, double w, double h) {
             const double cx = w / 2, cy = h / 2, s = std::min(w, h) - 2;
             switch (k) {
-                case 1: chocolate_square(cr, cx, cy, s); break;
-                case 2: chocolate_heart(cr, cx, cy, s); break;
-                case 3: bonbon(cr, cx, cy, s); break;
-                default: chocolate_drop(cr, cx, cy, s); break;
+                case 1:
+                    chocolate_square(cr, cx, cy, s);
+                    break;
+                case 2:
+                    chocolate_heart(cr, cx, cy, s);
+                    break;
+                case 3:
+                    bonbon(cr, cx, cy, s);
+                    break;
+                default:
+                    chocolate_drop(cr, cx, cy, s);
+                    break;
             }
         };
     };
@@ -1211,7 +1339,9 @@ void add_candies(Table& t, const items::Catalogue& cat) {
                 const Draw ball = t.at("img/toy31.png");
                 pic = [ball](cairo_t* cr, double w, double h) { fitted(cr, w, h, 64, 64, 44, ball); };
             } else {
-                const Draw first = e.name == "candies" ? sweet(1) : e.name == "fruits" ? fruit(1) : chocolate(2);
+                const Draw first = e.name == "candies"  ? sweet(1)
+                                   : e.name == "fruits" ? fruit(1)
+                                                        : chocolate(2);
                 pic = [first](cairo_t* cr, double w, double h) { fitted(cr, w, h, 50, 50, 46, first); };
             }
             t[img(e.image_file_name)] = pic;
@@ -1219,14 +1349,17 @@ void add_candies(Table& t, const items::Catalogue& cat) {
         }
         const Draw model = model_of(e);
         t[img(e.model_file_name)] = model;
-        t[img(e.image_file_name)] = item_icon(model, e.model_width, e.model_height, e.toy ? pal::sun : pal::mint,
-                                              e.toy ? 96 : 84);
+        t[img(e.image_file_name)] =
+            item_icon(model, e.model_width, e.model_height, e.toy ? pal::sun : pal::mint, e.toy ? 96 : 84);
     }
 }
 
 void add_cloths(Table& t, const items::Catalogue& cat) {
     for (const items::Entry& e : cat.step9.entries) {
-        const Colour c = e.name == "green" ? pal::green : e.name == "pink" ? pal::pink : e.name == "blue" ? pal::sky : pal::sun;
+        const Colour c = e.name == "green"  ? pal::green
+                         : e.name == "pink" ? pal::pink
+                         : e.name == "blue" ? pal::sky
+                                            : pal::sun;
         t[img(e.image_file_name)] = [c](cairo_t* cr, double w, double h) {
             // A folded square of the cloth.
             cairo_save(cr);
@@ -1272,7 +1405,8 @@ std::vector<assets::ImageEntry> catalogue_images() {
         for (assets::ImageEntry& e : out) {
             if (e.file != img(mask_file(m))) continue;
             const items::Cookie& k = cat.cookie(1, m);
-            const double x0 = (e.w - k.image_width) / 2.0, y0 = (e.h - k.image_height) / 2.0 + mask_offset_y(m);
+            const double x0 = (e.w - k.image_width) / 2.0,
+                         y0 = (e.h - k.image_height) / 2.0 + mask_offset_y(m);
             const int x = std::max(0, static_cast<int>(std::floor(x0)) - 1);
             const int y = std::max(0, static_cast<int>(std::floor(y0)) - 1);
             e.kind = assets::ImageKind::mask;

@@ -51,7 +51,8 @@ void turned_ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, dou
 void polar(cairo_t* cr, double cx, double cy, const std::function<double(double a)>& r, int steps = 180);
 // Adds the path that `shape` builds, in coordinates of its own, stretched so that its filled
 // area fills the box (x, y, w, h) exactly. One outline so serves every size it is drawn at.
-void fit_path(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double x, double y, double w, double h);
+void fit_path(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double x, double y, double w,
+              double h);
 
 // Soft effects of the whole area that `path` fills (overlapping parts count once), worked out on
 // the output's pixels: a rim of colour c inside the area's edge, fading inwards over `radius`

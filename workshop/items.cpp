@@ -31,7 +31,9 @@ const CutterSpec kCutters[] = {
 };
 constexpr int kCutterCount = static_cast<int>(sizeof kCutters / sizeof kCutters[0]);
 
-std::string num(int n) { return std::to_string(n); }
+std::string num(int n) {
+    return std::to_string(n);
+}
 
 Entry selector(int step, int id, const std::string& name, const std::string& icon) {
     Entry e;
@@ -66,14 +68,16 @@ Entry item(int step, int menu, int id, const std::string& parent, const std::str
 
 StepList make_step3() {
     StepList l;
-    for (int c = 1; c <= 4; ++c) l.entries.push_back(selector(3, c, kCutterCategories[c - 1], "model_menu" + num(c) + ".png"));
+    for (int c = 1; c <= 4; ++c)
+        l.entries.push_back(selector(3, c, kCutterCategories[c - 1], "model_menu" + num(c) + ".png"));
     int c = 0, i = 0;
     std::string category;
     for (const CutterSpec& s : kCutters) {
         if (s.category != category) category = s.category, ++c, i = 0;
         ++i;
         const std::string tag = num(c) + "-" + num(i);
-        l.entries.push_back(item(3, c, i, category, "model_menu" + tag + ".png", "model" + tag + ".png", s.w, s.h));
+        l.entries.push_back(
+            item(3, c, i, category, "model_menu" + tag + ".png", "model" + tag + ".png", s.w, s.h));
     }
     return l;
 }
@@ -86,9 +90,11 @@ StepList make_step5() {
     l.entries.push_back(selector(5, 2, "trays", "plate_menu2.png"));
     // Six round plates (position 6, the default plate, is the fourth) and five trays.
     for (int i = 1; i <= 6; ++i)
-        l.entries.push_back(item(5, 1, i, "plates", "plate_menu1-" + num(i) + ".png", "plate1-" + num(i) + ".png", 310, 300));
+        l.entries.push_back(
+            item(5, 1, i, "plates", "plate_menu1-" + num(i) + ".png", "plate1-" + num(i) + ".png", 310, 300));
     for (int i = 1; i <= 5; ++i)
-        l.entries.push_back(item(5, 2, i, "trays", "plate_menu2-" + num(i) + ".png", "plate2-" + num(i) + ".png", 312, 296));
+        l.entries.push_back(
+            item(5, 2, i, "trays", "plate_menu2-" + num(i) + ".png", "plate2-" + num(i) + ".png", 312, 296));
     return l;
 }
 
@@ -150,7 +156,8 @@ StepList make_step7() {
         ++c;
         for (int i = 1; i <= g.count; ++i) {
             const std::string tag = num(c) + "-" + num(i);
-            Entry e = item(7, c, i, g.name, "sprinkle_menu" + tag + ".png", "sprinkle" + tag + ".png", g.w, g.h);
+            Entry e =
+                item(7, c, i, g.name, "sprinkle_menu" + tag + ".png", "sprinkle" + tag + ".png", g.w, g.h);
             e.rotation_fixed = g.fixed;
             l.entries.push_back(e);
         }
@@ -186,11 +193,13 @@ StepList make_step8() {
         int menu, count, w, h;
     };
     // Sweets (nine, three pages), fruit pieces and chocolates.
-    const Group groups[] = {{"candies", 2, 9, 50, 50}, {"fruits", 3, 6, 52, 52}, {"chocolates", 4, 4, 48, 48}};
+    const Group groups[] = {
+        {"candies", 2, 9, 50, 50}, {"fruits", 3, 6, 52, 52}, {"chocolates", 4, 4, 48, 48}};
     for (const Group& g : groups)
         for (int i = 1; i <= g.count; ++i) {
             const std::string tag = num(g.menu) + "-" + num(i);
-            l.entries.push_back(item(8, g.menu, i, g.name, "candy_menu" + tag + ".png", "candy" + tag + ".png", g.w, g.h));
+            l.entries.push_back(
+                item(8, g.menu, i, g.name, "candy_menu" + tag + ".png", "candy" + tag + ".png", g.w, g.h));
         }
     return l;
 }
@@ -238,38 +247,56 @@ std::vector<BowlAssets> make_bowls() {
 }  // namespace
 
 const Entry& StepList::at(int position) const {
-    if (position < 1 || position > size()) throw std::out_of_range("no entry at position " + std::to_string(position));
+    if (position < 1 || position > size())
+        throw std::out_of_range("no entry at position " + std::to_string(position));
     return entries[static_cast<size_t>(position - 1)];
 }
 
 const StepList* Catalogue::step(int n) const {
     switch (n) {
-        case 3: return &step3;
-        case 5: return &step5;
-        case 6: return &step6;
-        case 7: return &step7;
-        case 8: return &step8;
-        case 9: return &step9;
-        default: return nullptr;
+        case 3:
+            return &step3;
+        case 5:
+            return &step5;
+        case 6:
+            return &step6;
+        case 7:
+            return &step7;
+        case 8:
+            return &step8;
+        case 9:
+            return &step9;
+        default:
+            return nullptr;
     }
 }
 
 int Catalogue::cutter_count() const {
-    return static_cast<int>(std::count_if(step3.entries.begin(), step3.entries.end(), [](const Entry& e) { return e.is_menu(); }));
+    return static_cast<int>(std::count_if(step3.entries.begin(), step3.entries.end(),
+                                          [](const Entry& e) { return e.is_menu(); }));
 }
 
 namespace {
 template <class T>
 const T& nth(const std::vector<T>& v, int n, const char* what) {
-    if (n < 1 || n > static_cast<int>(v.size())) throw std::out_of_range(std::string("no ") + what + " " + std::to_string(n));
+    if (n < 1 || n > static_cast<int>(v.size()))
+        throw std::out_of_range(std::string("no ") + what + " " + std::to_string(n));
     return v[static_cast<size_t>(n - 1)];
 }
 }  // namespace
 
-const BowlAssets& Catalogue::bowl(int n) const { return nth(bowl_assets, n, "bowl"); }
-const Dough& Catalogue::dough_of(int d) const { return nth(dough, d, "dough"); }
-const BackgroundItem& Catalogue::background_item(int d) const { return nth(background_items, d, "table top"); }
-const CookieShadow& Catalogue::shadow(int model) const { return nth(cookie_shadow, model, "cookie shadow"); }
+const BowlAssets& Catalogue::bowl(int n) const {
+    return nth(bowl_assets, n, "bowl");
+}
+const Dough& Catalogue::dough_of(int d) const {
+    return nth(dough, d, "dough");
+}
+const BackgroundItem& Catalogue::background_item(int d) const {
+    return nth(background_items, d, "table top");
+}
+const CookieShadow& Catalogue::shadow(int model) const {
+    return nth(cookie_shadow, model, "cookie shadow");
+}
 const Cookie& Catalogue::cookie(int d, int model) const {
     const auto it = cookies.find("dough" + std::to_string(d));
     if (it == cookies.end()) throw std::out_of_range("no dough " + std::to_string(d));

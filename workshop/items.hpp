@@ -20,23 +20,23 @@ enum class EntryType { selector, menu };
 
 // One row of a step list: a category ("selector") or an item of a category ("menu").
 struct Entry {
-    int id = 0;            // number within its step (categories) or within its category (items);
-                           // the toy number 1 to 8 for the items of the category "toys"
-    std::string name;      // selector: the category's name (step 9: the tablecloth colour)
-    std::string parent;    // menu: `name` of its category
-    int step = 0;          // the step number
+    int id = 0;          // number within its step (categories) or within its category (items);
+                         // the toy number 1 to 8 for the items of the category "toys"
+    std::string name;    // selector: the category's name (step 9: the tablecloth colour)
+    std::string parent;  // menu: `name` of its category
+    int step = 0;        // the step number
     EntryType type = EntryType::menu;
-    int menu = 0;          // menu: its category's `id`
+    int menu = 0;                 // menu: its category's `id`
     std::string image_file_name;  // icon: 60 x 60 on the bar, 120 x 120 in the popup
     int image_width = 0, image_height = 0;
-    std::string model_file_name;  // menu: the art it puts on the table (cutter, plate, icing,
+    std::string model_file_name;            // menu: the art it puts on the table (cutter, plate, icing,
     int model_width = 0, model_height = 0;  // sprinkle, candy or toy)
-    std::optional<int> shape;     // step 6 categories: the cutter whose icings they offer;
-                                  // items: offered only for that cutter
-    std::string exception;        // "cloth" for the colour categories of step 9, else empty
-    bool toy = false;             // step 8: a toy, stamped into the toys layer
-    bool rotation_fixed = false;  // stamped upright, without the random turn
-    double offset_x = 0, offset_y = 0;  // steps 3 and 6: where the art goes from the cookie
+    std::optional<int> shape;               // step 6 categories: the cutter whose icings they offer;
+                                            // items: offered only for that cutter
+    std::string exception;                  // "cloth" for the colour categories of step 9, else empty
+    bool toy = false;                       // step 8: a toy, stamped into the toys layer
+    bool rotation_fixed = false;            // stamped upright, without the random turn
+    double offset_x = 0, offset_y = 0;      // steps 3 and 6: where the art goes from the cookie
 
     bool is_selector() const { return type == EntryType::selector; }
     bool is_menu() const { return type == EntryType::menu; }
@@ -79,8 +79,8 @@ struct BackgroundItem {
 };
 
 struct Cookie {
-    std::string img;         // raw
-    std::string img_baked;   // baked
+    std::string img;        // raw
+    std::string img_baked;  // baked
     int image_width = 0, image_height = 0;
 };
 
@@ -101,12 +101,12 @@ struct Catalogue {
     // The list of step n (3, 5, 6, 7, 8 or 9), or nullptr for a step without choices.
     const StepList* step(int n) const;
 
-    int cutter_count() const;  // the menu entries of step3; cutter m is step3.at(m + 4)
-    const BowlAssets& bowl(int n) const;                  // 1..6, throws std::out_of_range
-    const Dough& dough_of(int d) const;                   // 1..6
-    const BackgroundItem& background_item(int d) const;   // 1..6
-    const Cookie& cookie(int d, int model) const;         // cookies["dough" + d][model]
-    const CookieShadow& shadow(int model) const;          // cookie_shadow[model]
+    int cutter_count() const;             // the menu entries of step3; cutter m is step3.at(m + 4)
+    const BowlAssets& bowl(int n) const;  // 1..6, throws std::out_of_range
+    const Dough& dough_of(int d) const;   // 1..6
+    const BackgroundItem& background_item(int d) const;  // 1..6
+    const Cookie& cookie(int d, int model) const;        // cookies["dough" + d][model]
+    const CookieShadow& shadow(int model) const;         // cookie_shadow[model]
 };
 
 // The catalogue, made on first use.
