@@ -527,7 +527,7 @@ void takeSnapshot(const ObjectPtr& view) {
     State& st = state();
     Settings& set = module_settings();
     set.snapshot_name = utils::number_text(platform::now_ms()) + ".jpg";
-    display::capture_to_file(view, platform::storage::full_path(set.snapshot_name, Dir::Temporary));
+    display::capture_to_file(view, set.snapshot_name, Dir::Temporary);
     auto picture = display::newImage(nullptr, set.snapshot_name, Dir::Temporary);
     st.w = picture->placeholder ? 0 : picture->width();
     st.h = picture->placeholder ? 0 : picture->height();

@@ -692,9 +692,12 @@ std::vector<ObjectPtr> find_all(const GroupPtr& root, const std::function<bool(c
     return out;
 }
 
-bool capture_to_file(const ObjectPtr& object, const std::string& full_path) {
+bool capture_to_file(const ObjectPtr& object, const std::string& name, Dir dir) {
+    const std::string full_path = path_for(name, dir);
     if (!object || full_path.empty()) return false;
-    return render::capture_jpeg(*object, full_path);
+    if (!render::capture_jpeg(*object, full_path)) return false;
+    trace().record("file_write", {{"name", name}, {"dir", dir_name(dir)}});
+    return true;
 }
 
 bool save_screen(const std::string& full_path) {

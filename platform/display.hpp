@@ -403,8 +403,10 @@ SnapshotPtr newSnapshot(const GroupPtr& parent, double w, double h);
 // Objects that are not removed: every image and sprite currently in the tree under `root` (tests, scripts).
 std::vector<ObjectPtr> find_all(const GroupPtr& root, const std::function<bool(const DisplayObject&)>& pred);
 
-// Draws `object` (and its subtree) as it looks now into a JPEG file; synchronous.
-bool capture_to_file(const ObjectPtr& object, const std::string& full_path);
+// Draws `object` (and its subtree) as it looks now into the JPEG file `name` of a directory, written whole;
+// synchronous. Traces `file_write` {name, dir} like every other file the system writes. False when the name
+// would leave its directory or the picture cannot be written.
+bool capture_to_file(const ObjectPtr& object, const std::string& name, Dir dir);
 // Draws the whole screen as it looks now into a PNG file.
 bool save_screen(const std::string& full_path);
 

@@ -221,13 +221,20 @@ TEST(Render, CaptureWritesAJpegOfTheObjectsBoundsAsItLooksNow) {
         auto cover = display::newRect(group, 0, 0, 20, 20);
         cover->setFillColor(0, 0, 1);
         cover->isVisible = false;
-        fs::path file = h.dir() / "capture.jpg";
-        ASSERT_TRUE(display::capture_to_file(group, file.string()));
+        const fs::path file = platform::path_for("capture.jpg", platform::Dir::Temporary);
+        ASSERT_TRUE(display::capture_to_file(group, "capture.jpg", platform::Dir::Temporary));
+        ASSERT_FALSE(h.events("file_write").empty());
+        EXPECT_EQ(h.events("file_write").back()["name"], "capture.jpg");
+        EXPECT_EQ(h.events("file_write").back()["dir"], "temporary");
         Picture jpeg(file);
         ASSERT_TRUE(jpeg.ok());
         EXPECT_EQ(jpeg.width(), c.width);
         EXPECT_EQ(jpeg.height(), c.height);
         EXPECT_PRED3(near, jpeg.pixel(c.width / 2, c.height / 2), kRed, 24);
+        // A name that would leave its directory writes nothing and traces nothing.
+        const size_t writes = h.events("file_write").size();
+        EXPECT_FALSE(display::capture_to_file(group, "../capture.jpg", platform::Dir::Temporary));
+        EXPECT_EQ(h.events("file_write").size(), writes);
         group->removeSelf();
     }
 }

@@ -302,6 +302,26 @@ TEST_F(Eat, ThePuzzlePictureHasTheSmallLogoAndNoButtons) {
     EXPECT_TRUE(shows(view, "button_home_11.png"));
 }
 
+TEST_F(Eat, EachOpeningOfThePuzzleTracesItsSnapshotAsAFileWrite) {
+    to_step10();
+    std::vector<std::string> names;
+    for (int opening = 0; opening < 2; ++opening) {
+        h.tap_image("button_minigame_11.png");
+        h.wait(50);
+        ASSERT_TRUE(puzzle::status().open);
+        names.push_back(puzzle::settings().snapshot_name);
+        h.wait(3000);  // the pop-up and the shuffle
+        h.tap_image("menu_close_11.png");
+        h.wait(1000);
+        ASSERT_FALSE(puzzle::status().open);
+    }
+    std::vector<std::string> traced;
+    for (const auto& e : h.events("file_write"))
+        if (e["dir"] == "temporary") traced.push_back(e["name"]);
+    EXPECT_EQ(traced, names);
+    EXPECT_NE(names[0], names[1]);
+}
+
 TEST_F(Eat, WhileThePuzzleIsOpenHomeAndBackDoNothingThenItsEndOffersItsHook) {
     to_step10();
     h.tap_image("button_minigame_11.png");
