@@ -211,6 +211,8 @@ TEST_F(NativeTest, AnalyticsStandInsRecordEachCallWithItsExactArguments) {
 }
 
 TEST_F(NativeTest, TheHostOffersPresentComponentsAndTracesEveryCall) {
+    EXPECT_EQ(native::require_component("zorbil.lib_ads.nowhere"), nullptr) << "the host stands in for none";
+    native::withdraw("zorbil.lib_ads.admob");
     EXPECT_EQ(native::require_component("zorbil.lib_ads.admob"), nullptr);
     EXPECT_FALSE(native::offers(nullptr, "init"));
     EXPECT_TRUE(native::call(nullptr, "init").is_null());

@@ -1,0 +1,490 @@
+// The stand-ins for the native components: the table of components and operations, and how a stand-in
+// answers by plan.
+#include "platform/native_stand_ins.hpp"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace platform::native {
+
+namespace {
+
+constexpr Answer kQuery = Answer::False;
+constexpr Answer kQueryLater = Answer::FalseLater;
+
+ComponentSpec extension(const char* network, const char* event, std::vector<OperationSpec> operations) {
+    return {std::string("zorbil.lib_ads.") + network, false, {{"", event, network, std::move(operations)}}};
+}
+
+// Every operation a caller of the component calls (the ad adapters, the ad library's start-up, the house
+// ads and the cross-promotion), with the answer it gets unplanned.
+std::vector<ComponentSpec> make_table() {
+    return {
+        extension("adcolony", "AdColonyEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"set_test_mode"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("admob", "AdmobEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"set_test_devices"},
+                   {"list_test_devices"},
+                   {"load_interstitial"},
+                   {"is_interstitial_loaded", kQueryLater},
+                   {"show_interstitial"},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQueryLater}}),
+        extension("applovin", "ApplovinEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"set_test_mode"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("avocarrot", "AvocarrotEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"set_test_devices"},
+                   {"list_test_devices"},
+                   {"load_interstitial"},
+                   {"is_interstitial_ready", kQuery},
+                   {"show_interstitial"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_ready", kQuery},
+                   {"is_video_loaded", kQueryLater},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"}}),
+        extension("chartboost", "ChartboostEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load"},
+                   {"isLoaded", kQuery},
+                   {"show"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("fyber", "FyberEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"set_test_devices"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"},
+                   {"destroy_banner"},
+                   {"load_video"},
+                   {"show_video"}}),
+        extension("inmobi", "InMobiEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("ironsource", "IronsourceEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"is_interstitial_loaded", kQuery},
+                   {"show_interstitial"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("kidoz", "KidozEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("mobvista", "MobvistaEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_skippable_video"},
+                   {"show_skippable_video"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("mytarget", "MyTargetEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"},
+                   {"load_video"},
+                   {"show_video"}}),
+        extension("onemobile", "OnemobileEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"}}),
+        extension("smaato", "SmaatoEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_skippable_video"},
+                   {"show_skippable_video"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"}}),
+        extension("startapp", "StartAppEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery},
+                   {"load_banner"},
+                   {"show_banner"},
+                   {"hide_banner"}}),
+        extension("superawesome", "SuperawesomeEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"set_test_mode"},
+                   {"set_parental_gate_mode"},
+                   {"load_interstitial"},
+                   {"show_interstitial"},
+                   {"load_skippable_video"},
+                   {"show_skippable_video"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("unityads", "UnityAdsEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_skippable_video"},
+                   {"show_skippable_video"},
+                   {"is_skippable_video_loaded", kQuery},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        extension("vungle", "VungleEvent",
+                  {{"SetDebugMode"},
+                   {"init"},
+                   {"load_interstitial"},
+                   {"is_interstitial_loaded", kQuery},
+                   {"show_interstitial"},
+                   {"load_video"},
+                   {"show_video"},
+                   {"is_video_loaded", kQuery}}),
+        {"zorbil.nativeutils",
+         false,
+         {{"",
+           "",
+           "",
+           {{"SetDebugMode"},
+            {"requestAdvertisingId_async"},
+            {"getStoredAdvertisingId"},
+            {"get_random_UUID"}}}}},
+        {"zorbilLib",
+         false,
+         {{"Admob",
+           "AdmobEvent",
+           "admob",
+           {{"load_interstitial"},
+            {"load_banner"},
+            {"load_video"},
+            {"show_interstitial"},
+            {"show_banner"},
+            {"hide_banner"},
+            {"show_video"},
+            {"on_pause"},
+            {"on_resume"},
+            {"on_destroy"},
+            {"isLoaded", kQueryLater},
+            {"isVideoLoaded", kQueryLater}}},
+          {"Chartboost",
+           "ChartboostEvent",
+           "chartboost",
+           {{"load"}, {"isLoaded", kQuery}, {"show"}, {"on_pause"}, {"on_resume"}, {"destroy"}}},
+          {"Fyber",
+           "FyberEvent",
+           "fyber",
+           {{"init"},
+            {"load_interstitial"},
+            {"show_interstitial"},
+            {"create_banner"},
+            {"show_banner"},
+            {"hide_banner"},
+            {"destroy_banner"},
+            {"load_video"},
+            {"show_video"}}},
+          {"Packages", "", "", {{"get"}}}}},
+        {"appodeal",
+         true,
+         {{"",
+           "AppodealEvent",
+           "appodeal",
+           {{"init", Answer::Listener}, {"isLoaded", kQuery}, {"show"}, {"hide"}}}}},
+    };
+}
+
+const OperationSpec* find_operation(const EntrySpec& entry, const std::string& op) {
+    auto it = std::find_if(entry.operations.begin(), entry.operations.end(),
+                           [&](const OperationSpec& o) { return op == o.name; });
+    return it == entry.operations.end() ? nullptr : &*it;
+}
+
+std::string in_quotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// The plans of one key, used one a call, the last one repeating.
+struct PlanList {
+    std::vector<Plan> plans;
+    size_t used = 0;
+
+    const Plan& next() {
+        const Plan& plan = plans[std::min(used, plans.size() - 1)];
+        ++used;
+        return plan;
+    }
+};
+
+// The event with the sender's `name` and `provider` first, unless it gives them itself.
+Json with_defaults(const Json& event, const EntrySpec& from) {
+    if (!event.is_object()) return event;
+    Json out = Json::object();
+    if (from.event[0] != '\0' && !event.contains("name")) out["name"] = from.event;
+    if (from.provider[0] != '\0' && !event.contains("provider")) out["provider"] = from.provider;
+    for (auto& [key, value] : event.items()) out[key] = value;
+    return out;
+}
+
+// Whether `key` names an operation of the component ("op", "op:ARG"; for the bridge "Entry", "Entry.op"),
+// and the entry it belongs to; an error text naming the fault when not.
+std::string check_key(const ComponentSpec& spec, const std::string& key, const EntrySpec*& entry) {
+    if (spec.bridge()) {
+        auto dot = key.find('.');
+        entry = spec.entry(key.substr(0, dot));
+        if (!entry) return in_quotes(spec.name) + " has no entry " + in_quotes(key.substr(0, dot));
+        if (dot != std::string::npos && !find_operation(*entry, key.substr(dot + 1)))
+            return in_quotes(spec.name) + " has no operation " + in_quotes(key.substr(dot + 1)) +
+                   " in its entry " + in_quotes(entry->name);
+        return {};
+    }
+    entry = &spec.entries.front();
+    std::string op = key.substr(0, key.find(':'));
+    if (!find_operation(*entry, op)) return in_quotes(spec.name) + " has no operation " + in_quotes(op);
+    return {};
+}
+
+}  // namespace
+
+const EntrySpec* ComponentSpec::entry(const std::string& entry_name) const {
+    for (const EntrySpec& e : entries)
+        if (entry_name == e.name) return &e;
+    return nullptr;
+}
+
+const std::vector<ComponentSpec>& stand_in_table() {
+    static const std::vector<ComponentSpec> table = make_table();
+    return table;
+}
+
+const ComponentSpec* find_stand_in(const std::string& component_name) {
+    for (const ComponentSpec& spec : stand_in_table())
+        if (spec.name == component_name) return &spec;
+    return nullptr;
+}
+
+// ---- a stand-in ------------------------------------------------------------------------------------------
+
+struct StandIn::State : std::enable_shared_from_this<StandIn::State> {
+    ComponentSpec spec;
+    std::string network;
+    std::map<std::string, PlanList> plans;           // by key, as planned
+    Reply listener;                                  // the plug-in's, given to `init`
+    std::vector<std::pair<std::string, Json>> held;  // the sending entry and the event
+
+    // Answers one call of `op` (for the bridge, an entry whose operation is the first argument).
+    Json answer(const std::string& op, const Json& args, const Reply& reply);
+    void send(const EntrySpec& from, const Json& event);
+};
+
+Json StandIn::State::answer(const std::string& op, const Json& args, const Reply& reply) {
+    bool bridge = spec.bridge();
+    const EntrySpec& entry = *spec.entry(bridge ? op : "");
+    bool first_is_text = !args.empty() && args[0].is_string();
+    std::string first = first_is_text ? args[0].get<std::string>() : std::string();
+    const OperationSpec* operation = find_operation(entry, bridge ? first : op);
+    Answer kind = operation ? operation->answer : Answer::Nothing;
+    if (kind == Answer::Listener && reply) listener = reply;
+
+    Json result = kind == Answer::False ? Json(false) : Json(nullptr);
+    std::optional<Json> reply_value;
+    if (kind == Answer::FalseLater) reply_value = false;
+    std::vector<PlannedEvent> events;
+
+    // A plan for calls with this first argument comes before the operation's own.
+    auto found = first_is_text ? plans.find(op + (bridge ? "." : ":") + first) : plans.end();
+    if (found == plans.end()) found = plans.find(op);
+    if (found != plans.end()) {
+        const Plan& plan = found->second.next();
+        if (plan.compute_result) {
+            result = plan.compute_result(args);
+        } else if (plan.result) {
+            result = *plan.result;
+        }
+        if (plan.compute_reply) {
+            reply_value = plan.compute_reply(args);
+        } else if (plan.reply) {
+            reply_value = plan.reply;
+        }
+        events = plan.compute_events ? plan.compute_events(args) : plan.events;
+    }
+
+    if (reply && reply_value) {
+        timer_after(
+            0, [reply, value = *reply_value](const TimerEvent&) { reply(value); }, 1, "native reply");
+    }
+    for (const PlannedEvent& e : events) {
+        if (e.held) {
+            held.emplace_back(entry.name, e.event);
+        } else if (e.after <= 0) {
+            send(entry, e.event);
+        } else {
+            timer_after(
+                e.after,
+                [self = weak_from_this(), from = std::string(entry.name),
+                 event = e.event](const TimerEvent&) {
+                    auto s = self.lock();
+                    if (const EntrySpec* sender = s ? s->spec.entry(from) : nullptr) s->send(*sender, event);
+                },
+                1, "native event");
+        }
+    }
+    return result;
+}
+
+void StandIn::State::send(const EntrySpec& from, const Json& event) {
+    Json sent = with_defaults(event, from);
+    trace().record("native_event", {{"network", network}, {"event", sent}});
+    if (spec.to_listener) {
+        if (!listener) return;
+        Reply to = listener;  // the listener may replace itself
+        guarded(network.c_str(), [&] { to(sent); });
+    } else if (from.event[0] != '\0') {
+        dispatch_as(from.event, sent);
+    }
+}
+
+StandIn::StandIn(const ComponentSpec& spec)
+    : Component(spec.name, network_of(spec.name)), state_(std::make_shared<State>()) {
+    state_->spec = spec;
+    state_->network = network();
+    std::weak_ptr<State> state = state_;
+    auto answering = [state](const std::string& op) {
+        return [state, op](const Json& args, const Reply& reply) {
+            auto s = state.lock();
+            return s ? s->answer(op, args, reply) : Json(nullptr);
+        };
+    };
+    if (spec.bridge()) {
+        for (const EntrySpec& e : spec.entries) define(e.name, answering(e.name));
+    } else {
+        for (const OperationSpec& o : spec.entries.front().operations) define(o.name, answering(o.name));
+    }
+}
+
+const ComponentSpec& StandIn::spec() const {
+    return state_->spec;
+}
+
+std::string StandIn::plan(const std::string& key, std::vector<Plan> plans) {
+    const ComponentSpec& spec = state_->spec;
+    const EntrySpec* entry = nullptr;
+    std::string error = check_key(spec, key, entry);
+    if (!error.empty()) return error;
+    std::string what = in_quotes(spec.name) + " " + in_quotes(key);
+    if (plans.empty()) return what + ": a plan list holds at least one plan";
+    if (entry->event[0] == '\0') {
+        for (const Plan& p : plans)
+            if (!p.events.empty()) return what + ": it sends no native events";
+    }
+    state_->plans[key] = PlanList{std::move(plans)};
+    return {};
+}
+
+std::string StandIn::leave_out(const std::string& key) {
+    const ComponentSpec& spec = state_->spec;
+    const EntrySpec* entry = nullptr;
+    std::string error = check_key(spec, key, entry);
+    if (!error.empty()) return error;
+    if (key.find(spec.bridge() ? '.' : ':') != std::string::npos)
+        return in_quotes(spec.name) + " " + in_quotes(key) + ": only a whole " +
+               (spec.bridge() ? "entry" : "operation") + " can be left out (null)";
+    remove(key);
+    return {};
+}
+
+void StandIn::send(Json event, const std::string& entry) {
+    const EntrySpec* from = state_->spec.entry(state_->spec.bridge() ? entry : "");
+    if (!from) {
+        log("native component " + name() + " has no entry " + entry + " to send an event");
+        return;
+    }
+    state_->send(*from, event);
+}
+
+int StandIn::release_held() {
+    auto held = std::move(state_->held);
+    state_->held.clear();
+    for (auto& [entry, event] : held)
+        if (const EntrySpec* from = state_->spec.entry(entry)) state_->send(*from, event);
+    return static_cast<int>(held.size());
+}
+
+int StandIn::held() const {
+    return static_cast<int>(state_->held.size());
+}
+
+std::shared_ptr<StandIn> make_stand_in(const ComponentSpec& spec) {
+    return std::make_shared<StandIn>(spec);
+}
+
+std::shared_ptr<StandIn> stand_in(const std::string& component_name) {
+    const ComponentSpec* spec = find_stand_in(component_name);
+    if (!spec) return nullptr;
+    if (planned(component_name) != Planned::Absent) {
+        if (auto present = std::dynamic_pointer_cast<StandIn>(require_component(component_name))) {
+            provide(present);  // now named by the run's plan
+            return present;
+        }
+    }
+    auto made = make_stand_in(*spec);
+    provide(made);
+    return made;
+}
+
+}  // namespace platform::native
