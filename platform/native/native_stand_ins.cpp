@@ -204,28 +204,26 @@ struct StandIn::State : std::enable_shared_from_this<StandIn::State> {
 
     // Answers one call of `op` (for the bridge, an entry whose operation is the first argument).
     Json answer(const std::string& op, const Json& args, const Reply& reply);
+    // The plans serving a call: those of its first argument before the operation's own; null for none.
+    PlanList* plans_for(const std::string& op, const Json& args);
+    // Sends the events now, after their delay, or when the test releases them.
+    void schedule(const EntrySpec& from, const std::vector<PlannedEvent>& events);
     void send(const EntrySpec& from, const Json& event);
 };
 
 Json StandIn::State::answer(const std::string& op, const Json& args, const Reply& reply) {
-    bool bridge = spec.bridge();
-    const EntrySpec& entry = *spec.entry(bridge ? op : "");
-    bool first_is_text = !args.empty() && args[0].is_string();
-    std::string first = first_is_text ? args[0].get<std::string>() : std::string();
-    const OperationSpec* operation = find_operation(entry, bridge ? first : op);
+    const EntrySpec& entry = *spec.entry(spec.bridge() ? op : "");
+    std::string name = op;
+    if (spec.bridge()) name = !args.empty() && args[0].is_string() ? args[0].get<std::string>() : "";
+    const OperationSpec* operation = find_operation(entry, name);
     Answer kind = operation ? operation->answer : Answer::Nothing;
     if (kind == Answer::Listener && reply) listener = reply;
 
     Json result = kind == Answer::False ? Json(false) : Json(nullptr);
     std::optional<Json> reply_value;
     if (kind == Answer::FalseLater) reply_value = false;
-    std::vector<PlannedEvent> events;
-
-    // A plan for calls with this first argument comes before the operation's own.
-    auto found = first_is_text ? plans.find(op + (bridge ? "." : ":") + first) : plans.end();
-    if (found == plans.end()) found = plans.find(op);
-    if (found != plans.end()) {
-        const Plan& plan = found->second.next();
+    if (PlanList* plans = plans_for(op, args)) {
+        const Plan& plan = plans->next();
         if (plan.compute_result) {
             result = plan.compute_result(args);
         } else if (plan.result) {
@@ -236,30 +234,41 @@ Json StandIn::State::answer(const std::string& op, const Json& args, const Reply
         } else if (plan.reply) {
             reply_value = plan.reply;
         }
-        events = plan.compute_events ? plan.compute_events(args) : plan.events;
+        schedule(entry, plan.compute_events ? plan.compute_events(args) : plan.events);
     }
-
     if (reply && reply_value) {
         timer_after(
             0, [reply, value = *reply_value](const TimerEvent&) { reply(value); }, 1, "native reply");
     }
+    return result;
+}
+
+PlanList* StandIn::State::plans_for(const std::string& op, const Json& args) {
+    if (!args.empty() && args[0].is_string()) {
+        auto it = plans.find(op + (spec.bridge() ? "." : ":") + args[0].get<std::string>());
+        if (it != plans.end()) return &it->second;
+    }
+    auto it = plans.find(op);
+    return it == plans.end() ? nullptr : &it->second;
+}
+
+void StandIn::State::schedule(const EntrySpec& from, const std::vector<PlannedEvent>& events) {
     for (const PlannedEvent& e : events) {
         if (e.held) {
-            held.emplace_back(entry.name, e.event);
+            held.emplace_back(from.name, e.event);
         } else if (e.after <= 0) {
-            send(entry, e.event);
+            send(from, e.event);
         } else {
             timer_after(
                 e.after,
-                [self = weak_from_this(), from = std::string(entry.name),
+                [self = weak_from_this(), entry = std::string(from.name),
                  event = e.event](const TimerEvent&) {
                     auto s = self.lock();
-                    if (const EntrySpec* sender = s ? s->spec.entry(from) : nullptr) s->send(*sender, event);
+                    if (const EntrySpec* sender = s ? s->spec.entry(entry) : nullptr) s->send(*sender, event);
                 },
                 1, "native event");
         }
     }
-    return result;
 }
 
 void StandIn::State::send(const EntrySpec& from, const Json& event) {
