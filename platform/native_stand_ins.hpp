@@ -5,8 +5,8 @@
 // nothing loaded: null; a readiness query false; a query that answers through a function calls it with false
 // on the next frame. Plans (the --natives file, or a test through the calls below) change the answers and
 // send native events as the real component does: app-wide under the network's event name for the extensions
-// and the bridge's entries, to the listener given to `init` for the plug-in. Every event sent is traced as
-// `native_event` {network, event}.
+// and the bridge's entries, to the listener given to `init` for the plug-in (before any `init` it goes
+// nowhere). Every event sent is traced as `native_event` {network, event}.
 //
 // The game reaches components through platform/native_components.hpp only; this header is for the program
 // (the --natives file) and for tests. A stand-in lives for the run that made it.
