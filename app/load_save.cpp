@@ -1,8 +1,8 @@
 #include "app/load_save.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 #include "app/settings.hpp"
 #include "platform/storage.hpp"
@@ -25,23 +25,58 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::optional<double> read_number(const std::string& text) {
-    static const std::regex decimal(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
-    static const std::regex hex(R"([+-]?0[xX][0-9a-fA-F]+)");
-    std::string t = trim(text);
-    if (std::regex_match(t, decimal)) return std::strtod(t.c_str(), nullptr);
-    if (std::regex_match(t, hex)) {
-        bool negative = t[0] == '-';
-        size_t start = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-        double v = static_cast<double>(std::strtoull(t.c_str() + start, nullptr, 16));
-        return negative ? -v : v;
+bool is_digit(char c, bool hex) {
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+// Skips a run of digits from `at`; returns how many there were.
+size_t skip_digits(const std::string& t, size_t& at, bool hex = false) {
+    const size_t start = at;
+    while (at < t.size() && is_digit(t[at], hex)) ++at;
+    return at - start;
+}
+
+// Whole text a decimal number ([+-] digits [. digits] or [+-] . digits, then an optional exponent) or a
+// hexadecimal whole number ([+-] 0x digits). Scanned by hand: a regex recurses per character and a long
+// number would overflow the stack.
+bool is_decimal(const std::string& t, size_t at) {
+    const size_t whole = skip_digits(t, at);
+    size_t fraction = 0;
+    if (at < t.size() && t[at] == '.') fraction = skip_digits(t, ++at);
+    if (whole == 0 && fraction == 0) return false;
+    if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
+        ++at;
+        if (at < t.size() && (t[at] == '+' || t[at] == '-')) ++at;
+        if (skip_digits(t, at) == 0) return false;
     }
-    return std::nullopt;
+    return at == t.size();
+}
+
+bool is_hex(const std::string& t, size_t at) {
+    if (t.compare(at, 2, "0x") != 0 && t.compare(at, 2, "0X") != 0) return false;
+    at += 2;
+    return skip_digits(t, at, true) > 0 && at == t.size();
+}
+
+// A number too large for a double reads as no number, so it stays the text it is.
+std::optional<double> read_number(const std::string& text) {
+    const std::string t = trim(text);
+    const size_t start = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    double v = 0;
+    if (is_decimal(t, start)) {
+        v = std::strtod(t.c_str(), nullptr);
+    } else if (is_hex(t, start)) {
+        v = static_cast<double>(std::strtoull(t.c_str() + start, nullptr, 16));
+        if (t[0] == '-') v = -v;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 Json number_json(double v) {
-    if (v == static_cast<double>(static_cast<int64_t>(v)) && v > -9e15 && v < 9e15)
-        return static_cast<int64_t>(v);
+    if (v > -9e15 && v < 9e15 && v == std::trunc(v)) return static_cast<int64_t>(v);
     return v;
 }
 

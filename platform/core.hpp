@@ -38,6 +38,8 @@ struct Config {
     Device device;
     // Sanitizer runs keep the video subsystem loaded at exit: Mesa's driver leaks when it is unloaded.
     bool keep_video_loaded = false;
+    // The run made its own temporary directory ($TMPDIR/tavrello-PID) and removes it when it stops.
+    bool owns_temporary_dir = false;
 };
 
 // Parses "KEY=VALUE" into the device facts; returns an error text, empty on success.

@@ -13,6 +13,7 @@
 #include "platform/native_alerts.hpp"
 #include "platform/natives_file.hpp"
 #include "platform/network.hpp"
+#include "platform/storage.hpp"
 #include "platform/transition.hpp"
 
 namespace platform {
@@ -89,9 +90,9 @@ std::string parse_command_line(const std::vector<std::string>& args, LaunchOptio
             if (a == "--set") {
                 out.settings.emplace_back(key, setting_value(rest));
             } else {
-                Json parsed = Json::parse(rest, nullptr, false);
-                if (parsed.is_discarded()) return "--set-json " + key + ": \"" + rest + "\" is not JSON";
-                out.settings.emplace_back(key, parsed);
+                auto parsed = storage::decode(rest);
+                if (!parsed) return "--set-json " + key + ": \"" + rest + "\" is not JSON";
+                out.settings.emplace_back(key, *parsed);
             }
         } else if (a == "--device") {
             if (!(err = value(v)).empty()) return err;
@@ -127,8 +128,10 @@ bool start_platform(const Config& given) {
     if (config.documents_dir.empty()) config.documents_dir = default_documents_dir();
     if (config.temporary_dir.empty()) {
         std::error_code ec;
-        auto tmp = std::filesystem::temp_directory_path(ec) / ("tavrello-" + std::to_string(::getpid()));
-        config.temporary_dir = tmp.string();
+        const auto parent = std::filesystem::temp_directory_path(ec);
+        storage::remove_stale_run_directories(parent.string());
+        config.temporary_dir = (parent / ("tavrello-" + std::to_string(::getpid()))).string();
+        config.owns_temporary_dir = true;
     }
 #ifdef TAVRELLO_SANITIZE
     config.keep_video_loaded = true;
@@ -137,6 +140,7 @@ bool start_platform(const Config& given) {
     std::filesystem::create_directories(config.documents_dir, ec);
     std::filesystem::create_directories(config.temporary_dir, ec);
     runtime().start(config);
+    storage::remove_leftover_temporaries(Dir::Documents);
     display::set_screen(config.device.screen_w, config.device.screen_h);
     std::unique_ptr<Backend> backend =
         config.headless ? make_headless_backend(config) : make_window_backend(config);
@@ -164,7 +168,10 @@ void stop_platform() {
     transition::cancel_all();
     input::reset();
     display::reset();
+    const Config config = runtime().config();
     runtime().reset();
+    std::error_code ec;
+    if (config.owns_temporary_dir) std::filesystem::remove_all(config.temporary_dir, ec);
 }
 
 int run_program(const std::vector<std::string>& args, const std::function<void()>& start_game) {
@@ -194,10 +201,11 @@ int run_program(const std::vector<std::string>& args, const std::function<void()
     guarded("start-up", start_game);
     int status = 0;
     if (!options.script.empty() && !runtime().quitting()) {
-        err = driver::run_script(options.script);
+        driver::ScriptError failure;
+        err = driver::run_script(options.script, &failure);
         if (!err.empty()) {
             std::cerr << "tavrello: " << err << "\n";
-            trace().record("error", {{"message", err}});
+            trace().record("script_error", {{"line", failure.line}, {"message", failure.message}});
             status = 1;
         }
     } else if (!runtime().quitting()) {

@@ -1,6 +1,7 @@
 #include "platform/storage.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,7 +159,79 @@ std::optional<std::vector<std::string>> list(const std::string& name, Dir dir) {
     return names;
 }
 
+bool nested_within(const std::string& text, int max_depth) {
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool all_digits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether process `digits` has ended; our own process and ones we may not signal count as running.
+bool process_gone(const std::string& digits) {
+    if (!all_digits(digits) || digits.size() > 9) return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The writing process of a temporary name as `write` makes it: "." NAME ".tmp" PID "-" N.
+std::optional<std::string> writer_of(const std::string& file) {
+    const size_t tmp = file.rfind(".tmp");
+    if (file.size() < 2 || file[0] != '.' || tmp == std::string::npos || tmp == 0) return std::nullopt;
+    const std::string rest = file.substr(tmp + 4);
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || !all_digits(rest.substr(dash + 1))) return std::nullopt;
+    return rest.substr(0, dash);
+}
+
+}  // namespace
+
+int remove_leftover_temporaries(Dir dir) {
+    const std::string path = base_dir(dir);
+    int removed = 0;
+    std::error_code ec;
+    if (path.empty()) return 0;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto writer = writer_of(it->path().filename().string());
+        if (writer && it->is_regular_file(ec) && process_gone(*writer) && fs::remove(it->path(), ec))
+            ++removed;
+    }
+    return removed;
+}
+
+int remove_stale_run_directories(const std::string& parent) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("tavrello-", 0) != 0 || !process_gone(name.substr(9))) continue;
+        std::error_code remove_ec;
+        if (it->is_directory(remove_ec) && fs::remove_all(it->path(), remove_ec) > 0) ++removed;
+    }
+    return removed;
+}
+
 std::optional<Json> decode(const std::string& text) {
+    if (!nested_within(text)) return std::nullopt;
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;

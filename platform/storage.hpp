@@ -30,9 +30,21 @@ bool make_directory(const std::string& name, Dir dir);
 // The entry names of a directory, sorted; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> list(const std::string& name, Dir dir);
 
+// Start-up's clean-up after runs that were killed: the writer's temporary files (".NAME.tmpPID-N") at the
+// top of a directory, and run directories ("tavrello-PID") under `parent`, of processes that no longer run.
+// Nothing else is touched. Returns how many were removed.
+int remove_leftover_temporaries(Dir dir);
+int remove_stale_run_directories(const std::string& parent);
+
 // ---- JSON ----------------------------------------------------------------------------------------------
 
-// Nothing when the text is not JSON; never throws.
+// Deeper than any file or answer of this system can be: a document nested deeper does not decode, so
+// copying and writing it (both recursive) never run out of stack.
+inline constexpr int kMaxJsonDepth = 256;
+// Whether the arrays and objects of a text (strings skipped) nest at most `max_depth` levels.
+bool nested_within(const std::string& text, int max_depth = kMaxJsonDepth);
+
+// Nothing when the text is not JSON or nests deeper than kMaxJsonDepth; never throws.
 std::optional<Json> decode(const std::string& text);
 // Like decode, and also accepts a comma after the last member of an object or array.
 std::optional<Json> decode_lenient(const std::string& text);

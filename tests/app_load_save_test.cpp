@@ -71,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"n<=> 0x1A ~f<=>-1.5e2~t<=>1e~", {{"n", 26}, {"f", -150}, {"t", "1e"}}},
         ReadCase{"01<=>a~", {{"1", "a"}}}, ReadCase{"", Json::object()},
         ReadCase{"a<=>1~b<=>2~c<=", {{"a", 1}, {"b", 2}}},
-        ReadCase{"a<=>1~\x01\xff\xfe~b<=>two~", {{"a", 1}, {"b", "two"}}}));
+        ReadCase{"a<=>1~\x01\xff\xfe~b<=>two~", {{"a", 1}, {"b", "two"}}},
+        ReadCase{"p<=>+.5~q<=>5.~r<=>.~s<=>-0X10~u<=>1e+3~v<=>1.2.3~",
+                 {{"p", 0.5}, {"q", 5}, {"r", "."}, {"s", -16}, {"u", 1000}, {"v", "1.2.3"}}},
+        ReadCase{"big<=>1e300~huge<=>1e400~", {{"big", 1e300}, {"huge", "1e400"}}},
+        // Tens of thousands of digits: a number the reader scans without recursing, too large for a double.
+        ReadCase{"long<=>" + std::string(40000, '9') + "~x<=>1~",
+                 {{"long", std::string(40000, '9')}, {"x", 1}}},
+        ReadCase{std::string(40000, '7') + "<=>k~", {{std::string(40000, '7'), "k"}}}));
 
 TEST_F(KeyValueFiles, SavedTablesReadBackWithTheirTypes) {
     Json table = {{"rate_dialog_choice", 1},

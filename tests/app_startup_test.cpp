@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Files, StartupReadsTheSession,
                                          SessionCase{R"({"music": "off", "first_run": 5})", true, 0},
                                          SessionCase{"", true, 2}, SessionCase{R"({"music": fal)", true, 2},
                                          SessionCase{"[1, 2, 3]", true, 2}, SessionCase{"42", true, 2},
-                                         SessionCase{std::string("\x00\xff\x10", 3), true, 2}));
+                                         SessionCase{std::string("\x00\xff\x10", 3), true, 2},
+                                         // Nested far deeper than any record: reads as no record.
+                                         SessionCase{R"({"music": false, "x": )" + std::string(50000, '[') +
+                                                         std::string(50000, ']') + "}",
+                                                     true, 2}));
 
 TEST_F(StartupWithSession, ADebugBuildSaysWhenTheSessionDoesNotDecode) {
     platform::set_launch_settings({{"debug", true}});

@@ -81,11 +81,30 @@ TEST_F(ProgramTest, LinesThatCannotBeDoneFailWithTheirLineNumber) {
         {"wait 500\nexpect_scene game\n", "line 2: expected the scene \"game\""},
         {"screenshot shot.jpg\n", "line 1: a screenshot is a .png file"},
         {"key back sideways\n", "line 1: a key phase is down or up"},
+        // Numbers out of their range are refused, never overflowed.
+        {"wait 10\nresume 1e19\n", "line 2: \"1e19\" is out of range"},
+        {"resume -1\n", "line 1: \"-1\" is out of range"},
+        {"wait 1e300\n", "line 1: \"1e300\" is out of range"},
+        {"tap 1e300 0\n", "line 1: \"1e300\" is out of range"},
+        {"tap inf 0\n", "line 1: \"inf\" is not a number"},
+        {"drag 0 0 10 10 1e12\n", "line 1: \"1e12\" is out of range"},
+        {"alert 1e19\n", "line 1: \"1e19\" is not a button number"},
     };
     for (auto& c : cases) {
         Outcome r = run(c.script);
         EXPECT_EQ(r.status, 1) << c.script;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.script << " gave: " << r.output;
+        // Traced as a script error with its line, not as an unhandled error.
+        int script_errors = 0;
+        for (auto& e : trace()) {
+            EXPECT_NE(e["ev"], "error") << c.script;
+            if (e["ev"] != "script_error") continue;
+            ++script_errors;
+            const std::string expected = c.message;  // "line N: what"
+            EXPECT_EQ(e["line"], std::stoi(expected.substr(5))) << c.script;
+            EXPECT_EQ(e["message"].get<std::string>().rfind(expected.substr(8), 0), 0u) << c.script;
+        }
+        EXPECT_EQ(script_errors, 1) << c.script;
     }
 }
 
@@ -94,6 +113,16 @@ TEST_F(ProgramTest, EveryLineIsCheckedBeforeTheFirstOneRuns) {
     EXPECT_EQ(late.status, 1);
     EXPECT_NE(late.output.find("line 3: unknown script line"), std::string::npos) << late.output;
     EXPECT_FALSE(fs::exists(dir / "early.png"));
+}
+
+TEST_F(ProgramTest, ARunRemovesItsTemporaryDirectoryAndThoseOfEndedRuns) {
+    harness::TempDir tmp("tavrello-tmpdir");
+    fs::create_directories(tmp / "tavrello-999999999" / "left");  // no process has this id
+    std::ofstream(dir / "s.script") << "wait 100\n";
+    Outcome r = harness::run_program({"--headless", "--documents", "docs", "--script", "s.script"},
+                                     {.dir = dir.path(), .env = {"TMPDIR=" + tmp.path().string()}});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 TEST_F(ProgramTest, MalformedOptionsGiveAClearMessage) {

@@ -156,11 +156,23 @@ bool number(const std::string& word, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
-std::string with_numbers(const std::vector<std::string>& w, size_t count, std::vector<double>& out) {
-    if (w.size() != count + 1) return w[0] + " takes " + std::to_string(count) + " values";
-    for (size_t i = 1; i <= count; ++i) {
+// What a script's numbers may be: times in ms (a virtual year at most), seconds away (a millennium),
+// coordinates (far beyond any screen, yet finite). Out of range is a refused line, not an overflow later.
+struct Range {
+    double lo, hi;
+};
+constexpr Range kTime{0, 3.2e10}, kSecondsAway{0, 3.2e10}, kCoordinate{-1e6, 1e6};
+
+std::string with_numbers(const std::vector<std::string>& w, const std::vector<Range>& ranges,
+                         std::vector<double>& out) {
+    if (w.size() != ranges.size() + 1) return w[0] + " takes " + std::to_string(ranges.size()) + " values";
+    for (size_t i = 1; i < w.size(); ++i) {
         double v;
         if (!number(w[i], v)) return "\"" + w[i] + "\" is not a number";
+        const Range& r = ranges[i - 1];
+        if (v < r.lo || v > r.hi)
+            return "\"" + w[i] + "\" is out of range (" + std::to_string(static_cast<int64_t>(r.lo)) +
+                   " to " + std::to_string(static_cast<int64_t>(r.hi)) + ")";
         out.push_back(v);
     }
     return {};
@@ -180,19 +192,20 @@ std::string handle_line(const std::string& raw, bool execute) {
     std::vector<double> n;
     std::string err;
     if (verb == "wait") {
-        if (!(err = with_numbers(w, 1, n)).empty()) return err;
+        if (!(err = with_numbers(w, {kTime}, n)).empty()) return err;
         return execute ? wait(n[0]) : std::string();
     }
     if (verb == "tap") {
-        if (!(err = with_numbers(w, 2, n)).empty()) return err;
+        if (!(err = with_numbers(w, {kCoordinate, kCoordinate}, n)).empty()) return err;
         return execute ? tap(n[0], n[1]) : std::string();
     }
     if (verb == "drag") {
-        if (!(err = with_numbers(w, 5, n)).empty()) return err;
+        if (!(err = with_numbers(w, {kCoordinate, kCoordinate, kCoordinate, kCoordinate, kTime}, n)).empty())
+            return err;
         return execute ? drag(n[0], n[1], n[2], n[3], n[4]) : std::string();
     }
     if (verb == "resume") {
-        if (!(err = with_numbers(w, 1, n)).empty()) return err;
+        if (!(err = with_numbers(w, {kSecondsAway}, n)).empty()) return err;
         return execute ? resume(n[0]) : std::string();
     }
     if (verb == "tap_image" || verb == "screenshot" || verb == "expect_scene") {
@@ -209,7 +222,8 @@ std::string handle_line(const std::string& raw, bool execute) {
         if (w.size() != 2) return "alert takes a button number or cancel";
         if (w[1] == "cancel") return execute ? alert(0) : std::string();
         double v;
-        if (!number(w[1], v) || v < 1 || v != std::floor(v)) return "\"" + w[1] + "\" is not a button number";
+        if (!number(w[1], v) || v < 1 || v > 1e6 || v != std::floor(v))
+            return "\"" + w[1] + "\" is not a button number";
         return execute ? alert(static_cast<int>(v)) : std::string();
     }
     if (verb == "suspend" && w.size() == 1) return execute ? suspend() : std::string();
@@ -226,9 +240,13 @@ std::string run_line(const std::string& raw) {
     return handle_line(raw, true);
 }
 
-std::string run_script(const std::string& path) {
+std::string run_script(const std::string& path, ScriptError* failure) {
+    auto fail = [&](int line, const std::string& message) {
+        if (failure) *failure = {line, message};
+        return line == 0 ? message : path + ": line " + std::to_string(line) + ": " + message;
+    };
     std::ifstream in(path);
-    if (!in) return "cannot read the script " + path;
+    if (!in) return fail(0, "cannot read the script " + path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     // A malformed line fails the run before anything happens, not after minutes of virtual time.
@@ -236,7 +254,7 @@ std::string run_script(const std::string& path) {
         for (size_t i = 0; i < lines.size(); ++i) {
             if (execute && runtime().quitting()) break;
             std::string err = handle_line(lines[i], execute);
-            if (!err.empty()) return path + ": line " + std::to_string(i + 1) + ": " + err;
+            if (!err.empty()) return fail(static_cast<int>(i + 1), err);
         }
     }
     return {};

@@ -34,7 +34,12 @@ struct Hooks {
 Hooks& hooks();
 
 // Runs a script file line by line; returns an empty string on success, else "line N: reason".
-std::string run_script(const std::string& path);
+// A line that cannot be done: its number (0 for the script file itself) and why.
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+std::string run_script(const std::string& path, ScriptError* failure = nullptr);
 std::string run_line(const std::string& line);
 
 }  // namespace platform::driver

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/native_stand_ins.hpp"
+#include "platform/storage.hpp"
 
 namespace platform::native {
 
@@ -102,6 +103,7 @@ std::string load_natives_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read the natives file " + path;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!storage::nested_within(text)) return "the natives file " + path + " nests too deeply to be read";
     Json document;
     try {
         document = Json::parse(text);
