@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
+#include <utility>
 
 #include "app/settings.hpp"
 #include "platform/storage.hpp"
@@ -124,22 +126,50 @@ std::string encode(const Json& table) {
     return out;
 }
 
+// The member `key` of an object, added at its end when new. An ordered object finds a key by walking its
+// members, so a file of many entries would read in quadratic time: the index keeps it linear.
+class Index {
+  public:
+    Json& member(Json& object, const std::string& key) {
+        auto& members = object.get_ref<Json::object_t&>();
+        auto [at, added] = positions_.try_emplace(key, members.size());
+        if (added) members.emplace_back(key, Json());
+        return (members.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
+    }
+    void clear() { positions_.clear(); }
+
+  private:
+    std::unordered_map<std::string, size_t> positions_;
+};
+
+// The table being read, with an index of its keys and of each inner table's.
+struct Reading {
+    Json table = Json::object();
+    Index keys;
+    std::unordered_map<std::string, Index> inner_keys;
+};
+
 // One entry: the key part runs to the first "<=>", the value is all that follows; a key part holding ":" is
 // an outer key and a sub-key.
-void read_entry(const std::string& entry, Json& out) {
+void read_entry(const std::string& entry, Reading& r) {
     size_t sep = entry.find(kPairSeparator);
     std::string key = entry.substr(0, sep);
     std::string value = sep == std::string::npos ? "" : entry.substr(sep + 3);
     if (key.empty()) return;
     size_t colon = key.find(':');
     if (colon == std::string::npos) {
-        if (!value.empty()) out[key_of(key)] = convert_value(value);
+        if (!value.empty()) r.keys.member(r.table, key_of(key)) = convert_value(value);
         return;
     }
-    Json& inner = out[key_of(key.substr(0, colon))];
-    if (!inner.is_object()) inner = Json::object();
+    const std::string outer = key_of(key.substr(0, colon));
+    Json& inner = r.keys.member(r.table, outer);
+    Index& inner_index = r.inner_keys[outer];
+    if (!inner.is_object()) {
+        inner = Json::object();
+        inner_index.clear();
+    }
     std::string sub = key.substr(colon + 1);
-    if (!value.empty() && !sub.empty()) inner[key_of(sub)] = convert_value(value);
+    if (!value.empty() && !sub.empty()) inner_index.member(inner, key_of(sub)) = convert_value(value);
 }
 
 }  // namespace
@@ -190,9 +220,9 @@ std::optional<Json> Load(const std::string& file_name, platform::Dir dir) {
         platform::log("No data to load yet.");
         return std::nullopt;
     }
-    Json out = Json::object();
-    for (const std::string& entry : split(*text, kEntryEnd)) read_entry(entry, out);
-    return out;
+    Reading r;
+    for (const std::string& entry : split(*text, kEntryEnd)) read_entry(entry, r);
+    return std::move(r.table);
 }
 
 }  // namespace load_save

@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a<=>1~\x01\xff\xfe~b<=>two~", {{"a", 1}, {"b", "two"}}},
         ReadCase{"p<=>+.5~q<=>5.~r<=>.~s<=>-0X10~u<=>1e+3~v<=>1.2.3~",
                  {{"p", 0.5}, {"q", 5}, {"r", "."}, {"s", -16}, {"u", 1000}, {"v", "1.2.3"}}},
+        // A key read again keeps its first place and takes the later value; a plain value and a table
+        // replace each other.
+        ReadCase{"a<=>1~b<=>2~a<=>3~", {{"a", 3}, {"b", 2}}},
+        ReadCase{"t:x<=>1~t<=>5~t:y<=>2~t:x<=>3~", {{"t", {{"y", 2}, {"x", 3}}}}},
         ReadCase{"big<=>1e300~huge<=>1e400~", {{"big", 1e300}, {"huge", "1e400"}}},
         // Tens of thousands of digits: a number the reader scans without recursing, too large for a double.
         ReadCase{"long<=>" + std::string(40000, '9') + "~x<=>1~",
