@@ -563,10 +563,14 @@ TEST_F(ObjectModel, ASoundThatCannotPlayClearsTheChannel) {
     EXPECT_TRUE(h.events("sound").empty());
 }
 
-TEST_F(ObjectModel, DestroyStopsTheObjectsSound) {
+TEST_F(ObjectModel, PauseHoldsTheObjectsSoundAndDestroyStopsIt) {
     toolkit::set_up({.sound = true});
     auto channel = object->play_sound("button.ogg", endless());
     ASSERT_TRUE(channel);
+    object->pause(true);
+    EXPECT_TRUE(platform::audio::is_paused(*channel));
+    object->pause(false);
+    EXPECT_TRUE(platform::audio::is_playing(*channel));
     object->destroy();
     EXPECT_FALSE(platform::audio::is_playing(*channel));
 }
