@@ -167,6 +167,7 @@ TEST_F(Tools, MemUsageWritesAndReturnsTheFiguresAndTheHighest) {
         std::vector<char> block(50'000'000, 1);
         big = figures(utils::memUsage());
         EXPECT_GT(big.mem, b.mem + 40);
+        EXPECT_EQ(block.back(), 1);
     }
     MemFigures after = figures(utils::memUsage());
     EXPECT_LT(after.mem, big.mem - 40);
