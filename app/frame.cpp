@@ -22,6 +22,8 @@ void reset() {
     if (s.key_listener) platform::remove_listener(platform::kKeyEvent, *s.key_listener);
     if (s.utils.error_listener) platform::remove_error_listener(*s.utils.error_listener);
     if (s.console.group) s.console.group->removeSelf();
+    utils::release_tools(s.utils.tools);
+    fps::release(s.fps);
     current().reset();
 }
 

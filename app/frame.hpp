@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/console.hpp"
+#include "app/fps.hpp"
 #include "app/sound_bank.hpp"
 #include "app/startup.hpp"
 #include "app/utils.hpp"
@@ -22,6 +23,7 @@ struct State {
     utils::State utils;                                  // the session, the rate flag, errors, analytics
     sound_bank::State sound_bank;
     console::State console;
+    fps::State fps;  // the frame-rate counter
     // Start-up's own: the back key's block and listener, the publisher's bridge, the image scale and the
     // particle library.
     std::optional<bool> key_event_blocked;

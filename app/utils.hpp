@@ -1,6 +1,7 @@
 // The shared helpers: JSON table files and the session record, layout helpers, analytics, the rate prompt,
-// the unhandled-error handler and small general helpers. What they keep (the session, the rate flag, the
-// error handler, the analytics services started) lives for a run, in the app's frame.
+// the unhandled-error handler, small general helpers and the developer tools. What they keep (the session,
+// the rate flag, the error handler, the analytics services started, what the tools show) lives for a run,
+// in the app's frame.
 #pragma once
 
 #include <optional>
@@ -10,10 +11,25 @@
 #include <vector>
 
 #include "platform/core.hpp"
+#include "platform/display.hpp"
 
 namespace utils {
 
 using platform::Json;
+
+// What the developer tools show and keep running.
+struct DevTools {
+    platform::ObjectPtr ad;  // the banner placeholder of `simulateAds`
+    double mem_high = 0, tex_high = 0;
+    std::optional<platform::ListenerId> monitor_listener;
+    platform::GroupPtr mem_panel;
+    std::optional<platform::ListenerId> panel_listener;
+    platform::TextPtr loading;
+    platform::ObjectPtr screenshot_strip;
+    int screenshots = 0;  // taken this run
+    std::vector<platform::TextPtr> coords;
+    std::vector<platform::ListenerId> polygon_listeners;  // app-wide touch listeners
+};
 
 // The helpers' part of the frame.
 struct State {
@@ -24,6 +40,7 @@ struct State {
     bool google_started = false;
     bool firebase_started = false;
     bool gameanalytics_started = false;
+    DevTools tools;
 };
 
 // ---- JSON table files and the session --------------------------------------------------------------------
@@ -94,5 +111,53 @@ int get_timezone();
 std::string number_text(double v);
 // The text of a value: texts as they are, numbers and booleans as the log shows them, null as "nil".
 std::string text_of(const Json& value);
+
+// ---- developer tools (nothing in the game calls them) ---------------------------------------------------
+// Replaces the banner placeholder: shown only while the settings `simulateAds` and `showAds` are both true, a
+// black bar the visible width across when `plain`, else the banner image; null when not shown.
+platform::ObjectPtr simulateAds(platform::TouchListener listener = nullptr, bool plain = false);
+void removeSimulateAds();
+platform::ObjectPtr ad();
+// Lines every dx and dy (20 when not positive) over the visible area, at most 100 of each, labelled.
+platform::GroupPtr grid(double dx = 20, double dy = 20);
+// The 480 x 320 outline centred on the content area.
+platform::RectPtr safe_frame();
+// Measures memory, keeps the highest values, writes the line to the log and returns it; a text prefix
+// leads it.
+std::string memUsage(const Json& prefix = nullptr);
+// Adds `memUsage` to every frame (once however often it is called), or removes it.
+void monitorMem(bool stop = false);
+bool monitoring_mem();
+// Replaces the memory panel and its per-frame update, or with stop removes both.
+void displayMemUsage(bool stop = false);
+platform::GroupPtr mem_panel();
+// "Loading..." at the content centre, or nothing.
+void show_loading(bool flag);
+platform::TextPtr loading_text();
+// The strip across the top that saves "shots_android_N.jpg" at each touch: 1 the screen, 2 the current
+// scene's view, 3 the stage.
+platform::ObjectPtr screenshotButton(int mode = 1);
+// Debug builds only: the object can be dragged and shows its coordinates.
+void show_coords(const platform::ObjectPtr& object);
+platform::LinePtr draw_outline(const std::vector<double>& flat, const platform::GroupPtr& parent = nullptr);
+std::vector<double> polygon2outline(const std::vector<Point>& points);
+std::vector<Point> outline2polygon(const std::vector<double>& flat);
+struct PolygonOptions {
+    platform::Color color{1, 0, 0, 1};
+    platform::GroupPtr group;  // the points are taken in its coordinates and the line drawn in it
+    bool terminal = false;     // print the points after each one
+    std::string filename;      // save the flat list as filename + ".json" after each point
+};
+// Adds a point at the end of every touch that nothing else took; returns the app-wide listener.
+platform::ListenerId create_polygon(const PolygonOptions& options = {});
+void list_timers();
+// Writes each animation of a skeleton document of the resource directory as prefix + name + ".json", and
+// with `output` the document without them; returns the animations written.
+int spine_export_animations(const std::string& file, const std::string& prefix,
+                            const std::string& output = "");
+// Whether the object lies wholly outside the visible area.
+bool off_screen(const platform::DisplayObject& object);
+// Takes back what the tools put on the stage and registered on the platform (the frame's reset).
+void release_tools(DevTools& tools);
 
 }  // namespace utils

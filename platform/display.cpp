@@ -704,6 +704,11 @@ bool save_screen(const std::string& full_path) {
     return render::save_screen_png(full_path);
 }
 
+bool capture_screen_to_file(const std::string& full_path) {
+    if (full_path.empty()) return false;
+    return render::save_screen_jpeg(full_path);
+}
+
 void add_remove_hook(std::function<void(DisplayObject*)> hook) {
     state().remove_hooks.push_back(std::move(hook));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display.hpp"
+#include "platform/native_device.hpp"
 #include "support/harness.hpp"
 #include "support/picture.hpp"
 
@@ -237,6 +238,38 @@ TEST(Render, CaptureWritesAJpegOfTheObjectsBoundsAsItLooksNow) {
         EXPECT_EQ(h.events("file_write").size(), writes);
         group->removeSelf();
     }
+}
+
+TEST(Render, AScreenCaptureIsAJpegOfTheWholeScreenBarsIncluded) {
+    harness::Harness h(screen(640, 1000));
+    display::setDefault_background(1, 1, 1);
+    display::newRect(nullptr, 160, 240, 320, 480)->setFillColor(1, 0, 0);
+    fs::path file = h.dir() / "screen.jpg";
+    ASSERT_TRUE(display::capture_screen_to_file(file.string()));
+    Picture jpeg(file);
+    ASSERT_TRUE(jpeg.ok());
+    EXPECT_EQ(jpeg.width(), 640);
+    EXPECT_EQ(jpeg.height(), 1000);
+    EXPECT_PRED3(near, jpeg.at(160, 240), kRed, 24);
+    EXPECT_PRED3(near, jpeg.pixel(320, 5), kWhite, 24);  // the band above the content area
+    EXPECT_FALSE(display::capture_screen_to_file(""));
+}
+
+TEST(Render, TextureMemoryCountsTheTexturesDrawnUntilTheCacheIsCleared) {
+    harness::Harness h(screen(640, 960));
+    write_png(h.documents() / "small.png", 10, 10, kRed, kRed);
+    write_png(h.documents() / "large.png", 100, 50, kRed, kRed);
+    auto used = [] { return native::device_info().texture_memory_used; };
+    double empty = used();
+    display::newImageRect(nullptr, "small.png", Dir::Documents, 10, 10);
+    h.screenshot("small.png");
+    double small = used();
+    EXPECT_GE(small - empty, 10 * 10 * 4);
+    display::newImageRect(nullptr, "large.png", Dir::Documents, 100, 50);
+    h.screenshot("large.png");
+    EXPECT_EQ(used() - small, 100 * 50 * 4);
+    display::reset();
+    EXPECT_LT(used(), small);
 }
 
 }  // namespace

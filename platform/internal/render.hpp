@@ -32,6 +32,7 @@ std::pair<double, double> measure_text(const std::string& font, double size, con
 // Draws the stage with the background into the window's back buffer and shows it.
 void draw_frame();
 bool save_screen_png(const std::string& full_path);
+bool save_screen_jpeg(const std::string& full_path);
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path);
 // Redraws a snapshot's group into its texture when it is dirty.
 void refresh_snapshot(Snapshot& snapshot);

@@ -513,14 +513,27 @@ void draw_frame() {
     SDL_RenderPresent(sdl::renderer());
 }
 
-bool save_screen_png(const std::string& full_path) {
+namespace {
+
+// Draws the screen as it looks now and hands its pixels to `write`, which saves them to a temporary name.
+bool save_screen(const std::string& full_path, const std::function<int(SDL_Surface*, const char*)>& write) {
     if (!is_open()) return false;
     sdl::draw_stage();
     SDL_Surface* s = sdl::read_pixels(sdl::state().target.width, sdl::state().target.height);
     if (!s) return sdl::renderer_failed("could not read the screen");
-    bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SavePNG(s, tmp); });
+    bool ok = sdl::save_whole(full_path, [s, &write](const char* tmp) { return write(s, tmp); });
     SDL_FreeSurface(s);
     return ok;
+}
+
+}  // namespace
+
+bool save_screen_png(const std::string& full_path) {
+    return save_screen(full_path, [](SDL_Surface* s, const char* tmp) { return IMG_SavePNG(s, tmp); });
+}
+
+bool save_screen_jpeg(const std::string& full_path) {
+    return save_screen(full_path, [](SDL_Surface* s, const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
 }
 
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {

@@ -313,6 +313,19 @@ void frame_drawn() {
     }
 }
 
+double texture_bytes() {
+    const State& s = state();
+    double pixels = 0;
+    for (const auto* cache : {&s.images, &s.masks})
+        for (const auto& [path, e] : *cache)
+            if (e.texture) pixels += static_cast<double>(e.info.width) * e.info.height;
+    for (const auto& [key, e] : s.texts)
+        if (e.texture) pixels += static_cast<double>(e.width) * e.height;
+    for (const auto& [id, st] : s.snapshots)
+        if (st.texture) pixels += static_cast<double>(st.width) * st.height;
+    return pixels * 4;
+}
+
 void close_fonts() {
     auto& s = state();
     for (auto& [key, f] : s.fonts)

@@ -36,6 +36,8 @@ void log_once(const std::string& key, const std::string& line);
 
 // A frame was drawn: texts unused for a while are dropped, so texts that change every frame do not pile up.
 void frame_drawn();
+// The bytes the textures now held take (four a pixel): images, masks, texts and snapshots.
+double texture_bytes();
 
 // Closes every font and forgets the font map (read again for the next run's resources).
 void close_fonts();

@@ -100,6 +100,7 @@ bool open(bool headless, int pixel_w, int pixel_h) {
     native::GraphicsFacts graphics;
     if (info.max_texture_width > 0)
         graphics.max_texture_size = std::min(info.max_texture_width, info.max_texture_height);
+    graphics.texture_memory_used = sdl::texture_bytes;
     native::set_graphics_facts(graphics);
     return true;
 }
