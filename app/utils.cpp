@@ -489,17 +489,16 @@ void remove_panel(DevTools& t) {
 void take_screenshot(int mode) {
     DevTools& t = tools();
     std::string name = "shots_android_" + std::to_string(++t.screenshots) + ".jpg";
-    std::string path = platform::path_for(name, platform::Dir::Documents);
+    const platform::Dir dir = platform::Dir::Documents;
     platform::log("taking screenshot: " + name);
-    if (path.empty()) return;
     bool ok = false;
     if (mode == 2) {
         platform::composer::ScenePtr scene = platform::composer::current();
-        ok = scene && display::capture_to_file(scene->view, path);
+        ok = scene && display::capture_to_file(scene->view, name, dir);
     } else if (mode == 3) {
-        ok = display::capture_to_file(display::stage(), path);
+        ok = display::capture_to_file(display::stage(), name, dir);
     } else {
-        ok = display::capture_screen_to_file(path);
+        ok = display::capture_screen_to_file(name, dir);
     }
     if (!ok) platform::log("could not save the screenshot " + name);
 }

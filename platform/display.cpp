@@ -692,21 +692,29 @@ std::vector<ObjectPtr> find_all(const GroupPtr& root, const std::function<bool(c
     return out;
 }
 
-bool capture_to_file(const ObjectPtr& object, const std::string& name, Dir dir) {
+namespace {
+
+// Writes a capture through `save` (given the full path) and traces it as a file write.
+bool capture(const std::string& name, Dir dir, const std::function<bool(const std::string&)>& save) {
     const std::string full_path = path_for(name, dir);
-    if (!object || full_path.empty()) return false;
-    if (!render::capture_jpeg(*object, full_path)) return false;
+    if (full_path.empty() || !save(full_path)) return false;
     trace().record("file_write", {{"name", name}, {"dir", dir_name(dir)}});
     return true;
+}
+
+}  // namespace
+
+bool capture_to_file(const ObjectPtr& object, const std::string& name, Dir dir) {
+    return object &&
+           capture(name, dir, [&](const std::string& path) { return render::capture_jpeg(*object, path); });
 }
 
 bool save_screen(const std::string& full_path) {
     return render::save_screen_png(full_path);
 }
 
-bool capture_screen_to_file(const std::string& full_path) {
-    if (full_path.empty()) return false;
-    return render::save_screen_jpeg(full_path);
+bool capture_screen_to_file(const std::string& name, Dir dir) {
+    return capture(name, dir, render::save_screen_jpeg);
 }
 
 void add_remove_hook(std::function<void(DisplayObject*)> hook) {

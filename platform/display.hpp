@@ -409,8 +409,8 @@ std::vector<ObjectPtr> find_all(const GroupPtr& root, const std::function<bool(c
 bool capture_to_file(const ObjectPtr& object, const std::string& name, Dir dir);
 // Draws the whole screen as it looks now into a PNG file.
 bool save_screen(const std::string& full_path);
-// Draws the whole screen as it looks now into a JPEG file.
-bool capture_screen_to_file(const std::string& full_path);
+// Draws the whole screen as it looks now into the JPEG file `name` of a directory, traced as capture_to_file.
+bool capture_screen_to_file(const std::string& name, Dir dir);
 
 // Called for each object of a removed subtree, so tweens, timers and focus can drop it.
 void add_remove_hook(std::function<void(DisplayObject*)> hook);

@@ -536,6 +536,11 @@ TEST_P(ScreenshotButton, EachTouchOfTheStripSavesTheNextShot) {
     std::vector<std::string> logs = h.logs();
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "taking screenshot: shots_android_1.jpg"), 1);
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "taking screenshot: shots_android_2.jpg"), 1);
+    std::vector<std::string> written;
+    for (const auto& e : h.events("file_write"))
+        if (e["dir"] == "documents" && e["name"].get<std::string>().starts_with("shots_"))
+            written.push_back(e["name"]);
+    EXPECT_EQ(written, (std::vector<std::string>{"shots_android_1.jpg", "shots_android_2.jpg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScreenshotButton, testing::Values(1, 2, 3));

@@ -244,15 +244,18 @@ TEST(Render, AScreenCaptureIsAJpegOfTheWholeScreenBarsIncluded) {
     harness::Harness h(screen(640, 1000));
     display::setDefault_background(1, 1, 1);
     display::newRect(nullptr, 160, 240, 320, 480)->setFillColor(1, 0, 0);
-    fs::path file = h.dir() / "screen.jpg";
-    ASSERT_TRUE(display::capture_screen_to_file(file.string()));
+    const fs::path file = platform::path_for("screen.jpg", platform::Dir::Documents);
+    ASSERT_TRUE(display::capture_screen_to_file("screen.jpg", platform::Dir::Documents));
+    EXPECT_EQ(h.events("file_write").back()["name"], "screen.jpg");
+    EXPECT_EQ(h.events("file_write").back()["dir"], "documents");
     Picture jpeg(file);
     ASSERT_TRUE(jpeg.ok());
     EXPECT_EQ(jpeg.width(), 640);
     EXPECT_EQ(jpeg.height(), 1000);
     EXPECT_PRED3(near, jpeg.at(160, 240), kRed, 24);
     EXPECT_PRED3(near, jpeg.pixel(320, 5), kWhite, 24);  // the band above the content area
-    EXPECT_FALSE(display::capture_screen_to_file(""));
+    EXPECT_FALSE(display::capture_screen_to_file("", platform::Dir::Documents));
+    EXPECT_FALSE(display::capture_screen_to_file("../screen.jpg", platform::Dir::Documents));
 }
 
 TEST(Render, TextureMemoryCountsTheTexturesDrawnUntilTheCacheIsCleared) {
