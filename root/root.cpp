@@ -3,6 +3,8 @@
 #include "app/frame.hpp"
 #include "app/startup.hpp"
 #include "lib_ads/lib_ads.hpp"
+#include "minigames/cookiecrush.hpp"
+#include "minigames/lib_coins.hpp"
 #include "minigames/puzzle.hpp"
 #include "step_helpers/fillings.hpp"
 #include "step_helpers/step1.hpp"
@@ -43,6 +45,8 @@ void register_scenes() {
 void reset() {
     game::reset();
     puzzle::reset();
+    cookiecrush::reset();
+    lib_coins::reset();
     lib_ads::install(nullptr);
     frame::reset();
     toolkit::reset();
