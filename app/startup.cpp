@@ -166,7 +166,6 @@ bool onKeyEvent(const Json& event) {
 void start_game(const Composition& composition) {
     platform::display::set_status_bar_hidden(true);
     settings::install(settings::build(device(), platform::launch_settings()));
-    toolkit::set_up({settings::is_true("debug"), settings::is_true("parental_gate")});
     describe_app();
     platform::display::setDefault_background(1, 1, 1, 1);
     double scale = utils::pixel_scale();
@@ -179,6 +178,9 @@ void start_game(const Composition& composition) {
     draw_ads_black_bar();
     utils::handleErrors();
     read_session();
+    // Only the value true turns the display objects' own sounds on; nothing writes it.
+    toolkit::set_up({settings::is_true("debug"), settings::is_true("parental_gate"),
+                     utils::session().value("sound", platform::Json()) == true});
     write_device_lines();
     set_image_scale(scale);
     start_sound_bank();
