@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core.hpp"
+#include "platform/display.hpp"
 
 namespace cookiecrush {
 
@@ -117,6 +119,55 @@ std::vector<Cell> swap_back(Grid& grid);
 
 // The cascade sound a step of `cascade_level` plays (1 to 8).
 int cascade_sound(int cascade_level);
+
+// ---- the game on screen
+// ------------------------------------------------------------------------------------ One game at a time:
+// `init` makes its layers in the host's group and `destroy` ends it. Every deferred step (the line test, the
+// drop, the refill, a label's removal, the demo's steps, a coin's flight) is tied to the game that scheduled
+// it, so a closed game's steps change nothing, also after a reopening.
+
+struct InitOptions {
+    platform::GroupPtr group;  // the host's group; the stage when null
+    bool autostart = false;
+    std::function<void()> pause_callback;
+    std::function<void()> gameover_callback;  // kept, never called: the game has no end
+};
+
+inline constexpr int kScorePerCoin = 10;
+
+void init(const InitOptions& options);
+void restart_game();
+// True saves the high score and calls the pause callback; false only clears the flag.
+void pause_game(bool flag);
+void destroy();
+// The top of the status-bar layer; 0 when there is none.
+double get_statusbar_y();
+
+// The high score in "minigame.dat": the whole part of its number, 0 when missing, negative or not a
+// number.
+int read_high_score();
+
+// What the game shows now, for tests and tools.
+struct Status {
+    bool open = false;
+    int score = 0;
+    int coin_progress = 0;
+    bool game_paused = false;
+    bool input_enabled = false;
+    bool demo = false;  // the intro demo is on screen
+    bool board = false;
+    double statusbar_y = 0, y1 = 0;
+    Grid grid;
+};
+Status status();
+// The board's steps on the game open now, as its timers run them: the line test with one cascade step
+// (it schedules the drop, the refill and the next test), the drop and the refill.
+void check_matches(int cascade_level);
+void drop_gems();
+void refill_columns();
+// Puts the gems of `grid` on the board at rest in their cells, in place of the board's own and its labels
+// (tests, tools).
+void set_board(const Grid& grid);
 
 // ---- the run's board rules
 // ---------------------------------------------------------------------------------

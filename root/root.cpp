@@ -4,6 +4,7 @@
 #include "app/startup.hpp"
 #include "lib_ads/lib_ads.hpp"
 #include "minigames/cookiecrush.hpp"
+#include "minigames/cookiecrush_scene.hpp"
 #include "minigames/lib_coins.hpp"
 #include "minigames/puzzle.hpp"
 #include "step_helpers/fillings.hpp"
@@ -37,6 +38,7 @@ void install_ad_library() {
 
 void register_scenes() {
     menu::register_scene();
+    cookiecrush_scene::register_scene();
     game::register_scene(kStepInstallers);
 }
 
