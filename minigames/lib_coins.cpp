@@ -149,6 +149,7 @@ void delete_particles() {
 }
 
 void Counter::update(std::optional<bool> effect) {
+    if (object->destroyed()) return;
     auto icon = object->items["coin_icon"];
     auto text = std::static_pointer_cast<platform::Text>(object->items["coin_ammount"]);
     text->setText(std::to_string(get_coins()));
@@ -166,7 +167,7 @@ void Counter::update_effect() {
     ui_effects::Params p;
     p.name = "transition";
     p.scales_x = {1.2, 0.9, 1.1, 0.95, 1};
-    p.y_fixed = true;
+    p.scales_y = {1, 1, 1, 1, 1};
     p.times = {100, 50, 50, 50, 50};
     ui_effects::bounce(object, p);
 }

@@ -3,6 +3,7 @@
 // the middle of a cascade, the damaged record file and the layout on three screen shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,41 @@ TEST_F(CrushGame, TheBackKeyWithoutAPauseLeavesTheRecordUntouched) {
     h.wait(600);
     EXPECT_EQ(writes_of("minigame.dat"), writes);
     EXPECT_EQ(file("minigame.dat"), (Json{{"high_score", 0}}));
+}
+
+// The texts on screen, in drawing order.
+std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (const auto& o :
+         platform::display::find_all(platform::display::stage(), [](const platform::DisplayObject& o) {
+             return o.kind == platform::DisplayObject::Kind::Text && o.visible_in_tree();
+         }))
+        out.push_back(std::static_pointer_cast<platform::Text>(o)->text());
+    return out;
+}
+
+TEST_F(CrushGame, ThePauseButtonWorksDuringTheDemoAndTheWindowShowsThatMomentsValues) {
+    ASSERT_TRUE(platform::storage::write("minigame.dat", Dir::Documents, R"({"high_score": 25})"));
+    ASSERT_TRUE(platform::storage::write("credits.dat", Dir::Documents, R"({"credits": 7})"));
+    open();
+    h.wait(500);
+    ASSERT_TRUE(status().demo);
+    h.tap_image("cookiecrush_pause_button_11.png");
+    h.wait(50);
+    EXPECT_EQ(file("minigame.dat"), (Json{{"high_score", 25}}));  // rewritten unchanged
+    const auto shown = texts();
+    const std::vector<std::string> rows = {"Score:", "0", "High score:", "25", "Coins:", "7"};
+    auto at = std::search(shown.begin(), shown.end(), rows.begin(), rows.end());
+    EXPECT_NE(at, shown.end()) << testing::PrintToString(shown);
+    // The demo goes on behind the window, and the board comes.
+    h.wait(2500);
+    EXPECT_TRUE(status().board);
+    EXPECT_TRUE(status().game_paused);
+    h.tap_image("menu_close_blue_11.png");
+    h.wait(50);
+    EXPECT_FALSE(status().game_paused);
+    const auto after = texts();
+    EXPECT_EQ(std::search(after.begin(), after.end(), rows.begin(), rows.end()), after.end());
 }
 
 struct Record {

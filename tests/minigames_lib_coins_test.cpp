@@ -6,6 +6,7 @@
 
 #include "app/settings.hpp"
 #include "minigames/lib_coins.hpp"
+#include "platform/display.hpp"
 #include "platform/particles.hpp"
 #include "platform/storage.hpp"
 #include "support/harness.hpp"
@@ -137,6 +138,71 @@ TEST(WalletStars, InitDefinesTheStarsAndDeletingDropsThem) {
     EXPECT_FALSE(particles.EmitterExists("LC_E_Stars"));
     EXPECT_FALSE(particles.EmitterExists("LC_E_Stars_take"));
     lib_coins::reset();
+}
+
+}  // namespace
+
+namespace {
+
+class Counter : public Wallet {
+  protected:
+    lib_coins::CounterPtr make(bool effects) {
+        lib_coins::init({true});
+        return lib_coins::new_coins_display({100, 20, effects, effects}, platform::display::stage());
+    }
+};
+
+TEST_F(Counter, AnAnimatedCoinLandsAfterEightHundredMsAndACoinDuringItsFlightIsCreditedAtOnce) {
+    auto counter = make(false);
+    EXPECT_DOUBLE_EQ(counter->add_coins(1, {true, nullptr, 500, 160, 300}), 1300);
+    EXPECT_TRUE(lib_coins::coin_flying());
+    EXPECT_DOUBLE_EQ(counter->add_coins(2, {true, nullptr, 500, 160, 300}), 0);
+    EXPECT_EQ(lib_coins::get_coins(), 2);
+    h.wait(780);
+    EXPECT_EQ(lib_coins::get_coins(), 2);
+    h.wait(60);
+    EXPECT_EQ(lib_coins::get_coins(), 3);
+    EXPECT_FALSE(lib_coins::coin_flying());
+    EXPECT_EQ(file(), (Json{{"credits", 3}}));
+    EXPECT_TRUE(counter->object->items.find("star") == counter->object->items.end());
+}
+
+TEST_F(Counter, DestroyedMidFlightTheCoinIsNeverCredited) {
+    auto counter = make(false);
+    counter->add_coins(1, {true, nullptr, 500, 160, 300});
+    h.wait(400);
+    counter->object->destroy();
+    h.wait(1000);
+    EXPECT_EQ(lib_coins::get_coins(), 0);
+    EXPECT_TRUE(lib_coins::coin_flying());  // until the next init
+    auto next = lib_coins::new_coins_display({}, platform::display::stage());
+    EXPECT_DOUBLE_EQ(next->add_coins(1, {true}), 0);
+    EXPECT_EQ(lib_coins::get_coins(), 1);
+}
+
+TEST_F(Counter, UpdateBouncesUnlessToldNot) {
+    auto counter = make(false);
+    counter->update(false);
+    h.wait(50);
+    EXPECT_DOUBLE_EQ(counter->object->xScale, 1);
+    counter->update();
+    h.wait(50);
+    EXPECT_GT(counter->object->xScale, 1);
+    EXPECT_DOUBLE_EQ(counter->object->yScale, 1);
+    h.wait(400);
+    EXPECT_DOUBLE_EQ(counter->object->xScale, 1);
+}
+
+TEST_F(Counter, TheIconKeepsItsPlaceAsTheNumberGrows) {
+    auto counter = make(false);
+    const double x = counter->collect_x;
+    EXPECT_DOUBLE_EQ(x, 100 + 13);
+    EXPECT_DOUBLE_EQ(counter->collect_y, 20 + 21);
+    lib_coins::set_coins(123456);
+    counter->update(false);
+    EXPECT_DOUBLE_EQ(counter->collect_x, x);
+    auto text = std::static_pointer_cast<platform::Text>(counter->object->items["coin_ammount"]);
+    EXPECT_EQ(text->text(), "123456");
 }
 
 }  // namespace
