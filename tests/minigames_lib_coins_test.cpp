@@ -176,7 +176,9 @@ TEST_F(Counter, DestroyedMidFlightTheCoinIsNeverCredited) {
     EXPECT_EQ(lib_coins::get_coins(), 0);
     EXPECT_TRUE(lib_coins::coin_flying());  // until the next init
     auto next = lib_coins::new_coins_display({}, platform::display::stage());
-    EXPECT_DOUBLE_EQ(next->add_coins(1, {true}), 0);
+    lib_coins::AddOptions flight;
+    flight.animation = true;
+    EXPECT_DOUBLE_EQ(next->add_coins(1, flight), 0);
     EXPECT_EQ(lib_coins::get_coins(), 1);
 }
 
