@@ -101,7 +101,7 @@ std::string number_text(double value) {
 
 }  // namespace
 
-// ---- slots ------------------------------------------------------------------------------------------------
+// ---- slots --------------------------------------------------------------------------------------------
 
 void set_transition(DisplayObject& object, platform::transition::Handle tween) {
     transition_slot(object) = std::move(tween);
@@ -137,7 +137,7 @@ bool ignores_pause(const DisplayObject& object) {
     return s && s->ignore_pause;
 }
 
-// ---- sounds -----------------------------------------------------------------------------------------------
+// ---- sounds -------------------------------------------------------------------------------------------
 
 void add_sound_functions(DisplayObject* object) {
     if (object) slots(*object).sound_methods = true;
@@ -188,8 +188,7 @@ void fade_sound(DisplayObject& object, double ms) {
     s.sound_fading = true;
 }
 
-// ---- the object
-// ---------------------------------------------------------------------------------------------
+// ---- the object ---------------------------------------------------------------------------------------
 
 Object::Object(double w, double h) : Group(Kind::Container) {
     w_ = w;
@@ -371,8 +370,7 @@ ObjectPtr new_object(const Options& options, const platform::GroupPtr& parent) {
     return object;
 }
 
-// ---- pictures
-// -------------------------------------------------------------------------------------------------
+// ---- pictures -----------------------------------------------------------------------------------------
 
 Picture add_image(const ImageDefinition& d, const platform::GroupPtr& parent) {
     Picture picture;

@@ -24,7 +24,7 @@
 
 namespace lib_object {
 
-// ---- the slots any display object may carry ---------------------------------------------------------------
+// ---- the slots any display object may carry -----------------------------------------------------------
 
 // Storing a handle replaces the one kept before without cancelling it.
 void set_transition(platform::DisplayObject& object, platform::transition::Handle tween);
@@ -37,7 +37,7 @@ std::optional<int> sound_channel(const platform::DisplayObject& object);
 void set_ignore_pause(platform::DisplayObject& object, bool ignore);
 bool ignores_pause(const platform::DisplayObject& object);
 
-// ---- the sound methods ------------------------------------------------------------------------------------
+// ---- the sound methods --------------------------------------------------------------------------------
 
 struct SoundOptions {
     int loops = 0;
@@ -55,8 +55,7 @@ std::optional<int> play_sound(platform::DisplayObject& object, const std::string
 void cancel_sound(platform::DisplayObject& object);
 void fade_sound(platform::DisplayObject& object, double ms = 1000);
 
-// ---- the object
-// --------------------------------------------------------------------------------------------
+// ---- the object ---------------------------------------------------------------------------------------
 
 struct Options {
     bool is_container = false;  // with width and height: a container that shows its children only inside
@@ -117,8 +116,7 @@ using ObjectPtr = std::shared_ptr<Object>;
 // Makes an object in `parent` (the stage when null), on top.
 ObjectPtr new_object(const Options& options = {}, const platform::GroupPtr& parent = nullptr);
 
-// ---- pictures from a definition
-// ----------------------------------------------------------------------------
+// ---- pictures from a definition -----------------------------------------------------------------------
 
 // A sheet description and its sequences, defined in code by the module that draws the sheet.
 struct SpriteData {
