@@ -53,6 +53,8 @@ void BM_CascadeStep(benchmark::State& state) {
         platform::cancel_all_timers();
         platform::transition::cancel_all();
         set_board(board);
+        // One frame lets the loop drop what was cancelled, so every step starts from the same state.
+        platform::runtime().run_frame();
         state.ResumeTiming();
         check_matches(0);
         drop_gems();
