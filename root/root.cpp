@@ -3,6 +3,9 @@
 #include "app/frame.hpp"
 #include "app/startup.hpp"
 #include "lib_ads/lib_ads.hpp"
+#include "minigames/cookiecrush.hpp"
+#include "minigames/cookiecrush_scene.hpp"
+#include "minigames/lib_coins.hpp"
 #include "minigames/puzzle.hpp"
 #include "step_helpers/fillings.hpp"
 #include "step_helpers/step1.hpp"
@@ -35,6 +38,7 @@ void install_ad_library() {
 
 void register_scenes() {
     menu::register_scene();
+    cookiecrush_scene::register_scene();
     game::register_scene(kStepInstallers);
 }
 
@@ -43,6 +47,8 @@ void register_scenes() {
 void reset() {
     game::reset();
     puzzle::reset();
+    cookiecrush::reset();
+    lib_coins::reset();
     lib_ads::install(nullptr);
     frame::reset();
     toolkit::reset();

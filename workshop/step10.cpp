@@ -3,7 +3,6 @@
 #include "app/sound_bank.hpp"
 #include "app/startup.hpp"
 #include "platform/composer.hpp"
-#include "workshop/cookiecrush_stopgap.hpp"
 #include "workshop/eat_module.hpp"
 #include "workshop/end_buttons.hpp"
 #include "workshop/game.hpp"
@@ -97,7 +96,6 @@ void create_eat_particles() {
 void install() {
     game::on_step_enter("step10", enter);
     game::on_step_exit("step10", exit);
-    cookiecrush_stopgap::register_scene();
 }
 
 }  // namespace step10
