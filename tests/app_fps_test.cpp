@@ -9,13 +9,13 @@
 
 namespace {
 
-class Counter : public testing::Test {
+class FrameRateCounter : public testing::Test {
   protected:
     void SetUp() override { frame::reset(); }
     harness::Harness h;
 };
 
-TEST_F(Counter, RatesAreWholeFramesASecondAndAFrameWithoutTimeIsNotCounted) {
+TEST_F(FrameRateCounter, RatesAreWholeFramesASecondAndAFrameWithoutTimeIsNotCounted) {
     struct Case {
         std::vector<double> times;
         std::vector<int> rates;
@@ -29,7 +29,7 @@ TEST_F(Counter, RatesAreWholeFramesASecondAndAFrameWithoutTimeIsNotCounted) {
     }
 }
 
-TEST_F(Counter, TheTextShowsTheRateAndTheSmallestOfTheLast30) {
+TEST_F(FrameRateCounter, TheTextShowsTheRateAndTheSmallestOfTheLast30) {
     platform::GroupPtr counter = fps::PerformanceOutput::new_();
     EXPECT_EQ(fps::PerformanceOutput::new_(), counter);  // the one counter
     ASSERT_EQ(counter->numChildren(), 1);
@@ -62,7 +62,7 @@ TEST_F(Counter, TheTextShowsTheRateAndTheSmallestOfTheLast30) {
     EXPECT_EQ(rates.back(), 50);
 }
 
-TEST_F(Counter, EveryFrameOfTheRunUpdatesIt) {
+TEST_F(FrameRateCounter, EveryFrameOfTheRunUpdatesIt) {
     fps::PerformanceOutput::new_();
     h.wait(200);
     std::vector<int> rates = fps::rates();
@@ -72,7 +72,7 @@ TEST_F(Counter, EveryFrameOfTheRunUpdatesIt) {
     EXPECT_EQ(text->text().rfind("FPS: ", 0), 0u);
 }
 
-TEST_F(Counter, ARemovedCounterIsMadeAgain) {
+TEST_F(FrameRateCounter, ARemovedCounterIsMadeAgain) {
     platform::GroupPtr first = fps::PerformanceOutput::new_();
     platform::ListenerId first_update = *frame::state().fps.frame_listener;
     first->removeSelf();

@@ -144,7 +144,7 @@ TEST(WalletStars, InitDefinesTheStarsAndDeletingDropsThem) {
 
 namespace {
 
-class Counter : public Wallet {
+class CoinCounter : public Wallet {
   protected:
     lib_coins::CounterPtr make(bool effects) {
         lib_coins::init({true});
@@ -152,7 +152,7 @@ class Counter : public Wallet {
     }
 };
 
-TEST_F(Counter, AnAnimatedCoinLandsAfterEightHundredMsAndACoinDuringItsFlightIsCreditedAtOnce) {
+TEST_F(CoinCounter, AnAnimatedCoinLandsAfterEightHundredMsAndACoinDuringItsFlightIsCreditedAtOnce) {
     auto counter = make(false);
     EXPECT_DOUBLE_EQ(counter->add_coins(1, {true, nullptr, 500, 160, 300}), 1300);
     EXPECT_TRUE(lib_coins::coin_flying());
@@ -167,7 +167,7 @@ TEST_F(Counter, AnAnimatedCoinLandsAfterEightHundredMsAndACoinDuringItsFlightIsC
     EXPECT_TRUE(counter->object->items.find("star") == counter->object->items.end());
 }
 
-TEST_F(Counter, DestroyedMidFlightTheCoinIsNeverCredited) {
+TEST_F(CoinCounter, DestroyedMidFlightTheCoinIsNeverCredited) {
     auto counter = make(false);
     counter->add_coins(1, {true, nullptr, 500, 160, 300});
     h.wait(400);
@@ -182,7 +182,7 @@ TEST_F(Counter, DestroyedMidFlightTheCoinIsNeverCredited) {
     EXPECT_EQ(lib_coins::get_coins(), 1);
 }
 
-TEST_F(Counter, UpdateBouncesUnlessToldNot) {
+TEST_F(CoinCounter, UpdateBouncesUnlessToldNot) {
     auto counter = make(false);
     counter->update(false);
     h.wait(50);
@@ -195,7 +195,7 @@ TEST_F(Counter, UpdateBouncesUnlessToldNot) {
     EXPECT_DOUBLE_EQ(counter->object->xScale, 1);
 }
 
-TEST_F(Counter, TheIconKeepsItsPlaceAsTheNumberGrows) {
+TEST_F(CoinCounter, TheIconKeepsItsPlaceAsTheNumberGrows) {
     auto counter = make(false);
     const double x = counter->collect_x;
     EXPECT_DOUBLE_EQ(x, 100 + 13);
