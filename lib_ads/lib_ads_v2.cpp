@@ -211,16 +211,17 @@ void LibAdsV2::write_data() {
     utils::saveTable(data_, kDataFile);
 }
 
+bool LibAdsV2::take_document(Json doc) {
+    if (!is_valid(doc, target_, app_key_)) return false;
+    settings_ = std::move(doc);
+    settings_valid_ = true;
+    return true;
+}
+
 void LibAdsV2::load_document() {
     std::optional<std::string> cached = platform::storage::read(kSettingsFile, platform::Dir::Documents);
-    if (cached) {
-        std::optional<Json> doc = decode(*cached);
-        if (doc && is_valid(*doc, target_, app_key_)) {
-            settings_ = std::move(*doc);
-            settings_valid_ = true;
-            return;
-        }
-    }
+    std::optional<Json> doc = cached ? decode(*cached) : std::nullopt;
+    if (doc && take_document(std::move(*doc))) return;
     settings_ = decode(lib_ads_settings::text()).value_or(Json());
     settings_valid_ = is_valid(settings_, target_, app_key_);
 }

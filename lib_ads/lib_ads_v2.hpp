@@ -75,6 +75,8 @@ class LibAdsV2 : public lib_ads::Library, public std::enable_shared_from_this<Li
     double MIN_TIME_BETWEEN_ADS() const { return min_time_between_ads_; }
     const Json& data() const { return data_; }
     lib_ads_utils::Utils& utils() { return utils_; }
+    // Puts `doc` in force when it is valid for this store and app; false leaves the document in force.
+    bool take_document(Json doc);
     // Parses the document in force into road maps and provider records (public for the benchmark).
     void parse_settings();
 
