@@ -244,12 +244,14 @@ void Admob::on_adsRequest(const Json& event) {
         return;
     std::string type = lib_ads_utils::text_field(event, "type");
     std::string status = lib_ads_utils::text_field(event, "status");
-    Json answer = {{"provider", kProvider}, {"_event", event}};
+    // The answer's fields in a fixed order: name, provider, action, then `success` and `info` when set.
+    Json answer = Json::object();
     auto answer_with = [&](const char* name, const char* action, const char* analytics_action) {
-        answer["name"] = name;
-        answer["action"] = action;
+        Json out = {{"name", name}, {"provider", kProvider}, {"action", action}};
+        out.update(answer);
+        out["_event"] = event;
         analytics(analytics_action);
-        lib_ads_adapter::dispatch_answer(answer);
+        lib_ads_adapter::dispatch_answer(out);
     };
     if (type == "interstitial") {
         if (status == "loaded") {
