@@ -303,6 +303,7 @@ void LibAdsV2::parse_settings() {
     interstitials_disabled_ = hook_names_.empty();
 
     Json& list = settings_["s"][target_];
+    std::vector<bool> keep(list.size(), true);
     for (size_t i = list.size(); i-- > 0;) {
         Json& e = list[i];
         std::string p = text_field(e, "p");
@@ -326,9 +327,15 @@ void LibAdsV2::parse_settings() {
         bool drop = !provider_set_.count(text_field(e, "p")) || (banners_disabled_ && ty == "banner") ||
                     (interstitials_disabled_ && (ty == "interstitial" || ty == "interstitial_video")) ||
                     (!show_ads && !(show_rewarded_ && ty == "rewarded_video"));
-        if (drop) list.erase(i);
+        keep[i] = !drop;
     }
+    // Rebuilt rather than erased one by one: a long list would be shifted once per removal.
+    Json kept = Json::array();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(list[i]));
+    list = std::move(kept);
 
+    std::map<std::string, Json> decoded_par;
     for (const Json& e : list) {
         Json hook = e;
         std::string p = text_field(e, "p");
@@ -354,9 +361,12 @@ void LibAdsV2::parse_settings() {
         if (unit.empty()) continue;
         std::string par = text_field(e, "par");
         if (!par.empty()) {
-            std::optional<Json> extra = decode(par);
-            if (extra && extra->is_object())
-                for (auto& [key, value] : extra->items())
+            // Entries mostly share a few `par` texts: each is decoded once per parse.
+            auto known = decoded_par.find(par);
+            if (known == decoded_par.end())
+                known = decoded_par.emplace(par, decode(par).value_or(Json())).first;
+            if (known->second.is_object())
+                for (auto& [key, value] : known->second.items())
                     if (!given(hook, key.c_str())) hook[key] = value;
         }
         hook["displayed"] = 0;
