@@ -47,6 +47,9 @@ class AdsRun {
         all.insert(all.end(), args.begin(), args.end());
         harness::Options o = harness::app(all, device);
         o.start = [before] {
+            // Without the publisher's utilities the start does not wait for an id; tests of the poll
+            // provide them.
+            native::withdraw("zorbil.nativeutils");
             if (before) before();
             root::start_game();
         };
