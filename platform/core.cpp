@@ -337,7 +337,10 @@ bool has_listener(const std::string& name, ListenerId id) {
 
 bool dispatch(const Json& event, bool until_handled) {
     if (!event.is_object() || !event.contains("name") || !event["name"].is_string()) return false;
-    std::string name = event["name"].get<std::string>();
+    return dispatch_as(event["name"].get<std::string>(), event, until_handled);
+}
+
+bool dispatch_as(const std::string& name, const Json& event, bool until_handled) {
     auto it = event_state().listeners.find(name);
     if (it == event_state().listeners.end()) return false;
     // A copy, so listeners may subscribe or unsubscribe while the event is delivered; a listener removed
@@ -354,6 +357,11 @@ bool dispatch(const Json& event, bool until_handled) {
         }
     }
     return handled;
+}
+
+void dispatch_system_event(const std::string& type) {
+    trace().record("system", {{"type", type}});
+    dispatch({{"name", kSystemEvent}, {"type", type}});
 }
 
 bool dispatch_key(const std::string& key_name, const std::string& phase) {

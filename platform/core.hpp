@@ -143,6 +143,9 @@ bool has_listener(const std::string& name, ListenerId id);
 // Delivers synchronously to every listener of event["name"] in order of subscription, stopping at the
 // first that reports it handled when `until_handled`. Listeners may be added or removed meanwhile.
 bool dispatch(const Json& event, bool until_handled = false);
+// The same to the listeners of `name`, whatever the event's own `name` field holds (the native stand-ins
+// send scripted events as written, under their network's event name).
+bool dispatch_as(const std::string& name, const Json& event, bool until_handled = false);
 
 // Names of the platform's own events.
 inline constexpr const char* kSystemEvent = "system";          // {type: applicationStart|Suspend|Resume|Exit}
@@ -152,6 +155,8 @@ inline constexpr const char* kKeyEvent = "key";                // {keyName, phas
 // Dispatches a key; returns whether a listener consumed it. An unconsumed "back" down on a store device runs
 // the platform's default back action (the app leaves), which the trace records.
 bool dispatch_key(const std::string& key_name, const std::string& phase);
+// Traces `system` {type} and dispatches the system event of that type ("applicationStart" ...).
+void dispatch_system_event(const std::string& type);
 
 // ---- the unhandled-error path -----------------------------------------------------------------------
 

@@ -391,6 +391,26 @@ std::string url_encode(const std::string& text) {
     return out;
 }
 
+std::string connect_to_entry(const std::string& mapping, std::string& entry) {
+    std::string expected = "expects HOST=ADDR:PORT, got \"" + mapping + "\"";
+    auto eq = mapping.find('=');
+    auto colon = mapping.rfind(':');
+    if (eq == std::string::npos || eq == 0 || colon == std::string::npos || colon < eq) return expected;
+    std::string host = mapping.substr(0, eq);
+    std::string address = mapping.substr(eq + 1, colon - eq - 1);
+    std::string port = mapping.substr(colon + 1);
+    bool bracketed = address.size() > 2 && address.front() == '[' && address.back() == ']';
+    if (address.empty() || (address.find(':') != std::string::npos && !bracketed)) return expected;
+    for (const std::string* part : {&host, &address})
+        if (part->find_first_of(" \t\r\n") != std::string::npos) return expected;
+    if (host.find(':') != std::string::npos) return expected;
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(port) < 1 || std::stoi(port) > 65535)
+        return "the port of \"" + mapping + "\" is a number from 1 to 65535";
+    entry = host + "::" + address + ":" + port;
+    return {};
+}
+
 void cancel_all() {
     State& st = state();
     st.transfers.clear();

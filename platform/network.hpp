@@ -98,6 +98,11 @@ bool wait_for_answers(double wall_ms_guard);
 // becomes %XX in upper-case hex ("a b&c" -> "a%20b%26c").
 std::string url_encode(const std::string& text);
 
+// The command line's "HOST=ADDR:PORT" (requests to HOST, any scheme or port, go to ADDR:PORT, and TLS still
+// checks HOST) as a `connect_to` entry "HOST::ADDR:PORT" in `entry`. An IPv6 address is written in
+// brackets. Returns an error text, empty on success.
+std::string connect_to_entry(const std::string& mapping, std::string& entry);
+
 // Cancels every request; no listener runs.
 void cancel_all();
 // Cancels everything and restores the default settings (a reset hook of the runtime, for tests).

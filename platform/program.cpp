@@ -11,6 +11,7 @@
 #include "platform/input.hpp"
 #include "platform/internal/driver.hpp"
 #include "platform/native_alerts.hpp"
+#include "platform/natives_file.hpp"
 #include "platform/network.hpp"
 #include "platform/transition.hpp"
 
@@ -57,7 +58,8 @@ void set_launch_settings(std::vector<std::pair<std::string, Json>> s) {
 std::string usage() {
     return "usage: tavrello [--headless] [--script FILE] [--documents DIR] [--resources DIR]\n"
            "                [--set KEY=VALUE] [--set-json KEY=JSON] [--device KEY=VALUE] [--trace FILE] "
-           "[--seed N]\n";
+           "[--seed N]\n"
+           "                [--connect-to HOST=ADDR:PORT] [--natives FILE]\n";
 }
 
 std::string parse_command_line(const std::vector<std::string>& args, LaunchOptions& out) {
@@ -73,9 +75,11 @@ std::string parse_command_line(const std::vector<std::string>& args, LaunchOptio
             out.config.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
-        } else if (a == "--script" || a == "--documents" || a == "--resources" || a == "--trace") {
+        } else if (a == "--script" || a == "--documents" || a == "--resources" || a == "--trace" ||
+                   a == "--natives") {
             if (!(err = value(v)).empty()) return err;
             if (a == "--script") out.script = v;
+            if (a == "--natives") out.natives_file = v;
             if (a == "--documents") out.config.documents_dir = v;
             if (a == "--resources") out.config.resources_dir = v;
             if (a == "--trace") out.config.trace_file = v;
@@ -92,6 +96,10 @@ std::string parse_command_line(const std::vector<std::string>& args, LaunchOptio
         } else if (a == "--device") {
             if (!(err = value(v)).empty()) return err;
             if (!(err = apply_device_fact(out.config.device, v)).empty()) return "--device: " + err;
+        } else if (a == "--connect-to") {
+            if (!(err = value(v)).empty()) return err;
+            if (!(err = network::connect_to_entry(v, rest)).empty()) return "--connect-to " + err;
+            out.connect_to.push_back(rest);
         } else if (a == "--seed") {
             if (!(err = value(v)).empty()) return err;
             char* end = nullptr;
@@ -104,6 +112,13 @@ std::string parse_command_line(const std::vector<std::string>& args, LaunchOptio
         }
     }
     return {};
+}
+
+std::string apply_launch_options(const LaunchOptions& options) {
+    set_launch_settings(options.settings);
+    auto& connect_to = network::settings().connect_to;
+    connect_to.insert(connect_to.end(), options.connect_to.begin(), options.connect_to.end());
+    return options.natives_file.empty() ? std::string() : native::load_natives_file(options.natives_file);
 }
 
 bool start_platform(const Config& given) {
@@ -139,12 +154,12 @@ bool start_platform(const Config& given) {
     };
     runtime().set_backend(std::move(backend));
     composer::root();  // scenes lie below everything made after them
-    dispatch({{"name", kSystemEvent}, {"type", "applicationStart"}});
+    dispatch_system_event("applicationStart");
     return true;
 }
 
 void stop_platform() {
-    dispatch({{"name", kSystemEvent}, {"type", "applicationExit"}});
+    dispatch_system_event("applicationExit");
     composer::reset();
     transition::cancel_all();
     input::reset();
@@ -163,9 +178,12 @@ int run_program(const std::vector<std::string>& args, const std::function<void()
         std::cout << usage();
         return 0;
     }
-    set_launch_settings(options.settings);
     if (!options.script.empty() && !std::filesystem::is_regular_file(options.script)) {
         std::cerr << "tavrello: cannot read the script " << options.script << "\n";
+        return 1;
+    }
+    if (!(err = apply_launch_options(options)).empty()) {
+        std::cerr << "tavrello: " << err << "\n";
         return 1;
     }
     if (!start_platform(options.config)) {

@@ -15,6 +15,9 @@ struct LaunchOptions {
     std::string script;
     // --set and --set-json in the order given; null means unset.
     std::vector<std::pair<std::string, Json>> settings;
+    // --connect-to, as the network's connect-to entries, in the order given.
+    std::vector<std::string> connect_to;
+    std::string natives_file;  // --natives FILE
     bool help = false;
 };
 
@@ -25,6 +28,10 @@ Json setting_value(const std::string& text);
 const std::vector<std::pair<std::string, Json>>& launch_settings();
 void set_launch_settings(std::vector<std::pair<std::string, Json>> settings);
 std::string usage();
+
+// Applies what the options ask of the run besides its configuration, before the platform starts: the build
+// settings, the host mappings and the natives file. Returns an error text (the run does not start).
+std::string apply_launch_options(const LaunchOptions& options);
 
 // Starts the platform (runtime, backend, display), then `start_game`, then runs the script or the loop.
 // Returns the process exit status.

@@ -211,6 +211,8 @@ TEST_F(NativeTest, AnalyticsStandInsRecordEachCallWithItsExactArguments) {
 }
 
 TEST_F(NativeTest, TheHostOffersPresentComponentsAndTracesEveryCall) {
+    EXPECT_EQ(native::require_component("zorbil.lib_ads.nowhere"), nullptr) << "the host stands in for none";
+    native::withdraw("zorbil.lib_ads.admob");
     EXPECT_EQ(native::require_component("zorbil.lib_ads.admob"), nullptr);
     EXPECT_FALSE(native::offers(nullptr, "init"));
     EXPECT_TRUE(native::call(nullptr, "init").is_null());
@@ -263,6 +265,57 @@ TEST_F(NativeTest, TheHostOffersPresentComponentsAndTracesEveryCall) {
 
     native::withdraw("zorbil.lib_ads.admob");
     EXPECT_EQ(native::require_component("zorbil.lib_ads.admob"), nullptr);
+}
+
+TEST_F(NativeTest, ACallIsTracedWithoutTrailingUnsetArgumentsAndItsFunctionInPlace) {
+    auto admob = native::provide("zorbil.lib_ads.admob");
+    Json passed;
+    admob->define("op", [&](const Json& args, const native::Reply&) {
+        passed = args;
+        return Json(nullptr);
+    });
+    struct Case {
+        Json args;
+        bool with_function;
+        size_t function_at;
+        Json traced;
+        Json operation_gets;
+    };
+    const Json unset = nullptr;
+    const std::vector<Case> cases = {
+        {{"pid", nullptr, nullptr}, false, native::kFunctionLast, {"pid"}, {"pid"}},
+        {{nullptr, "x"}, false, native::kFunctionLast, {nullptr, "x"}, {nullptr, "x"}},
+        {Json::array({unset}), false, native::kFunctionLast, Json::array(), Json::array()},
+        {Json::array(), true, native::kFunctionLast, {"<function>"}, Json::array()},
+        {{"pid", nullptr}, true, native::kFunctionLast, {"pid", nullptr, "<function>"}, {"pid"}},
+        {{"isLoaded"}, true, 5, {"isLoaded", nullptr, nullptr, nullptr, nullptr, "<function>"}, {"isLoaded"}},
+        {Json::array({{{"appKey", "k"}}}), true, 0, Json::array({"<function>", {{"appKey", "k"}}}),
+         Json::array({{{"appKey", "k"}}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.dump());
+        native::Reply reply;
+        if (c.with_function) reply = [](const Json&) {};
+        native::call(admob, "op", c.args, reply, c.function_at);
+        EXPECT_EQ(events("native_ad").back()["args"], c.traced);
+        EXPECT_EQ(passed, c.operation_gets);
+    }
+}
+
+TEST_F(NativeTest, SystemEventsAreTracedBeforeTheyAreDispatched) {
+    std::vector<size_t> seen_at;
+    platform::add_listener(platform::kSystemEvent, [&](const Json&) {
+        seen_at.push_back(platform::trace().events().size());
+        return false;
+    });
+    for (const char* type : {"applicationSuspend", "applicationResume"})
+        platform::dispatch_system_event(type);
+    auto traced = events("system");
+    ASSERT_EQ(traced.size(), 2u);
+    EXPECT_EQ(traced[0]["type"], "applicationSuspend");
+    EXPECT_EQ(traced[1]["type"], "applicationResume");
+    ASSERT_EQ(seen_at.size(), 2u);
+    EXPECT_EQ(platform::trace().events()[seen_at[0] - 1]["ev"], "system");
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ TEST_F(ProgramTest, ScriptRunsToItsEndWritingScreenshotsAndTrace) {
     }
     EXPECT_TRUE(scene);
     EXPECT_GE(last_t, 500);
+    std::vector<std::string> system;
+    for (auto& e : events)
+        if (e["ev"] == "system") system.push_back(e["type"]);
+    EXPECT_EQ(system, (std::vector<std::string>{"applicationStart", "applicationSuspend", "applicationResume",
+                                                "applicationExit"}));
 }
 
 TEST_F(ProgramTest, QuitEndsTheScriptEarly) {
@@ -96,9 +101,15 @@ TEST_F(ProgramTest, MalformedOptionsGiveAClearMessage) {
         const char* options;
         const char* message;
     } cases[] = {
-        {"--set novalue", "--set expects KEY=VALUE"},  {"--set-json a=[1,", "is not JSON"},
-        {"--device screen=big", "screen must be WxH"}, {"--device nonsense", "expected KEY=VALUE"},
-        {"--seed x", "--seed needs a whole number"},   {"--frobnicate", "unknown option"},
+        {"--set novalue", "--set expects KEY=VALUE"},
+        {"--set-json a=[1,", "is not JSON"},
+        {"--device screen=big", "screen must be WxH"},
+        {"--device nonsense", "expected KEY=VALUE"},
+        {"--seed x", "--seed needs a whole number"},
+        {"--frobnicate", "unknown option"},
+        {"--connect-to ads.tavrello.test", "--connect-to expects HOST=ADDR:PORT"},
+        {"--connect-to a=127.0.0.1:99999", "is a number from 1 to 65535"},
+        {"--natives", "--natives needs a value"},
     };
     for (auto& c : cases) {
         Outcome r = run("wait 10\n", c.options);

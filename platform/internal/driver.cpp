@@ -123,14 +123,14 @@ std::string alert(int index) {
 }
 
 std::string suspend() {
-    dispatch({{"name", kSystemEvent}, {"type", "applicationSuspend"}});
+    dispatch_system_event("applicationSuspend");
     return {};
 }
 
 std::string resume(double seconds_away) {
     if (!(seconds_away >= 0)) return "resume needs the seconds away";
     runtime().skip_epoch(static_cast<int64_t>(seconds_away));
-    dispatch({{"name", kSystemEvent}, {"type", "applicationResume"}});
+    dispatch_system_event("applicationResume");
     runtime().run_frame();
     return {};
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/internal/pumps.hpp"
+#include "platform/native_stand_ins.hpp"
 
 namespace platform::native {
 
@@ -13,9 +14,27 @@ namespace {
 // Component names and the prefix that comes off for the trace's network name.
 constexpr const char* kNamePrefixes[] = {"zorbil.lib_ads.", "zorbil."};
 
-std::map<std::string, ComponentHandle>& components() {
-    static std::map<std::string, ComponentHandle> registry;
+// What the run's plan says of one component; a name without a record is unnamed, and present when the
+// host stands in for it.
+struct Record {
+    ComponentHandle handle;  // null: absent
+    Planned planned = Planned::Unnamed;
+};
+
+std::map<std::string, Record>& components() {
+    static std::map<std::string, Record> registry;
     return registry;
+}
+
+// The arguments as a call passes them: the function in its place, trailing unset values left out.
+Json traced_arguments(Json list, bool with_function, size_t function_at) {
+    if (with_function) {
+        size_t at = function_at == kFunctionLast ? list.size() : function_at;
+        while (list.size() < at) list.push_back(nullptr);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), "<function>");
+    }
+    while (!list.empty() && list.back().is_null()) list.erase(list.end() - 1);
+    return list;
 }
 
 }  // namespace
@@ -59,27 +78,45 @@ std::string network_of(const std::string& component_name) {
 
 ComponentHandle provide(const std::string& component_name) {
     auto c = std::make_shared<Component>(component_name, network_of(component_name));
-    components()[component_name] = c;
+    provide(c);
     return c;
 }
 
+void provide(const ComponentHandle& component) {
+    if (component) components()[component->name()] = {component, Planned::Present};
+}
+
 void withdraw(const std::string& component_name) {
-    components().erase(component_name);
+    components()[component_name] = {nullptr, Planned::Absent};
 }
 
 ComponentHandle require_component(const std::string& component_name) {
     auto it = components().find(component_name);
-    return it == components().end() ? nullptr : it->second;
+    if (it != components().end()) return it->second.handle;
+    const ComponentSpec* spec = find_stand_in(component_name);
+    if (!spec) return nullptr;
+    // Made on first use and kept, so every caller of the run shares one stand-in.
+    ComponentHandle made = make_stand_in(*spec);
+    components()[component_name] = {made, Planned::Unnamed};
+    return made;
+}
+
+Planned planned(const std::string& component_name) {
+    auto it = components().find(component_name);
+    return it == components().end() ? Planned::Unnamed : it->second.planned;
 }
 
 bool offers(const ComponentHandle& handle, const std::string& op) {
     return handle && handle->offers(op);
 }
 
-Json call(const ComponentHandle& handle, const std::string& op, const Json& args, const Reply& reply) {
+Json call(const ComponentHandle& handle, const std::string& op, const Json& args, const Reply& reply,
+          size_t function_at) {
     if (!handle) return nullptr;
-    Json list = args.is_array() ? args : Json::array({args});
-    trace().record("native_ad", {{"network", handle->network()}, {"call", op}, {"args", list}});
+    Json given = args.is_array() ? args : Json::array({args});
+    trace().record("native_ad", {{"network", handle->network()},
+                                 {"call", op},
+                                 {"args", traced_arguments(given, bool(reply), function_at)}});
     const Operation* fn = handle->find(op);
     if (!fn) {
         log("native component " + handle->name() + " does not offer " + op);
@@ -87,7 +124,7 @@ Json call(const ComponentHandle& handle, const std::string& op, const Json& args
     }
     // A copy: the operation may redefine itself while it runs.
     Operation run = *fn;
-    return run(list, reply);
+    return run(traced_arguments(given, false, 0), reply);
 }
 
 void answer_with_event(const ComponentHandle& handle, const std::string& op, Json event, bool at_once,

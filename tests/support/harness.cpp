@@ -25,7 +25,7 @@ Harness::Harness(Options options) : root_("tavrello-test") {
     launch.config.device = options.device;
     std::string err = platform::parse_command_line(options.args, launch);
     EXPECT_EQ(err, "");
-    platform::set_launch_settings(launch.settings);
+    EXPECT_EQ(platform::apply_launch_options(launch), "");
     platform::Config& c = launch.config;
     c.headless = true;
     c.documents_dir = documents_.string();

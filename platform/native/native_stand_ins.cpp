@@ -1,0 +1,374 @@
+// The stand-ins for the native components: the table of components and operations, and how a stand-in
+// answers by plan.
+#include "platform/native_stand_ins.hpp"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace platform::native {
+
+namespace {
+
+// The operations of one entry by how they answer unplanned: null; false at once (readiness queries); false
+// through the function passed, on the next frame; keeping the function passed as the events' listener.
+std::vector<OperationSpec> answering(std::vector<const char*> nothing,
+                                     std::vector<const char*> false_now = {},
+                                     std::vector<const char*> false_later = {},
+                                     const char* listener = nullptr) {
+    std::vector<OperationSpec> out;
+    for (const char* op : nothing) out.push_back({op, Answer::Nothing});
+    for (const char* op : false_now) out.push_back({op, Answer::False});
+    for (const char* op : false_later) out.push_back({op, Answer::FalseLater});
+    if (listener) out.push_back({listener, Answer::Listener});
+    return out;
+}
+
+ComponentSpec extension(const char* network, const char* event, std::vector<OperationSpec> operations) {
+    return {std::string("zorbil.lib_ads.") + network, false, {{"", event, network, std::move(operations)}}};
+}
+
+// Every operation that a caller of a component calls (the ad adapters and their developer panels, the ad
+// library's start-up, the house ads, the cross-promotion), with the answer it gets unplanned.
+std::vector<ComponentSpec> make_table() {
+    return {
+        extension("adcolony", "AdColonyEvent",
+                  answering({"SetDebugMode", "init", "set_test_mode", "load_interstitial",
+                             "show_interstitial", "load_video", "show_video"},
+                            {"is_video_loaded"})),
+        extension("admob", "AdmobEvent",
+                  answering({"SetDebugMode", "init", "set_test_devices", "list_test_devices",
+                             "load_interstitial", "show_interstitial", "load_banner", "show_banner",
+                             "hide_banner", "load_video", "show_video"},
+                            {}, {"is_interstitial_loaded", "is_video_loaded"})),
+        extension("applovin", "ApplovinEvent",
+                  answering({"SetDebugMode", "init", "set_test_mode", "load_interstitial",
+                             "show_interstitial", "load_video", "show_video"},
+                            {"is_video_loaded"})),
+        extension("avocarrot", "AvocarrotEvent",
+                  answering({"SetDebugMode", "init", "set_test_devices", "list_test_devices",
+                             "load_interstitial", "show_interstitial", "load_video", "show_video",
+                             "load_banner", "show_banner", "hide_banner"},
+                            {"is_interstitial_ready", "is_video_ready"}, {"is_video_loaded"})),
+        extension("chartboost", "ChartboostEvent",
+                  answering({"SetDebugMode", "init", "load", "show", "load_video", "show_video"},
+                            {"isLoaded", "is_video_loaded"})),
+        extension("fyber", "FyberEvent",
+                  answering({"SetDebugMode", "init", "set_test_devices", "load_interstitial",
+                             "show_interstitial", "load_banner", "show_banner", "hide_banner",
+                             "destroy_banner", "load_video", "show_video"})),
+        extension("inmobi", "InMobiEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_banner",
+                             "show_banner", "hide_banner", "load_video", "show_video"},
+                            {"is_video_loaded"})),
+        extension("ironsource", "IronsourceEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "show_video"},
+                            {"is_interstitial_loaded", "is_video_loaded"})),
+        extension("kidoz", "KidozEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_video",
+                             "show_video"},
+                            {"is_video_loaded"})),
+        extension("mobvista", "MobvistaEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial",
+                             "load_skippable_video", "show_skippable_video", "load_video", "show_video"},
+                            {"is_video_loaded"})),
+        extension("mytarget", "MyTargetEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_banner",
+                             "show_banner", "hide_banner", "load_video", "show_video"})),
+        extension("onemobile", "OnemobileEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_banner",
+                             "show_banner", "hide_banner"})),
+        extension("smaato", "SmaatoEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial",
+                             "load_skippable_video", "show_skippable_video", "load_video", "show_video",
+                             "load_banner", "show_banner", "hide_banner"})),
+        extension("startapp", "StartAppEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_video",
+                             "show_video", "load_banner", "show_banner", "hide_banner"},
+                            {"is_video_loaded"})),
+        extension("superawesome", "SuperawesomeEvent",
+                  answering({"SetDebugMode", "init", "set_test_mode", "set_parental_gate_mode",
+                             "load_interstitial", "show_interstitial", "load_skippable_video",
+                             "show_skippable_video", "load_video", "show_video"},
+                            {"is_video_loaded"})),
+        extension("unityads", "UnityAdsEvent",
+                  answering({"SetDebugMode", "init", "load_skippable_video", "show_skippable_video",
+                             "load_video", "show_video"},
+                            {"is_skippable_video_loaded", "is_video_loaded"})),
+        extension("vungle", "VungleEvent",
+                  answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_video",
+                             "show_video"},
+                            {"is_interstitial_loaded", "is_video_loaded"})),
+        {"zorbil.nativeutils",
+         false,
+         {{"", "", "",
+           answering({"SetDebugMode", "requestAdvertisingId_async", "getStoredAdvertisingId",
+                      "get_random_UUID"})}}},
+        // The bridge: each entry is called with its operation first.
+        {"zorbilLib",
+         false,
+         {{"Admob", "AdmobEvent", "admob",
+           answering({"load_interstitial", "load_banner", "load_video", "show_interstitial", "show_banner",
+                      "hide_banner", "show_video", "on_pause", "on_resume", "on_destroy"},
+                     {}, {"isLoaded", "isVideoLoaded"})},
+          {"Chartboost", "ChartboostEvent", "chartboost",
+           answering({"load", "show", "on_pause", "on_resume", "destroy"}, {"isLoaded"})},
+          {"Fyber", "FyberEvent", "fyber",
+           answering({"init", "load_interstitial", "show_interstitial", "create_banner", "show_banner",
+                      "hide_banner", "destroy_banner", "load_video", "show_video"})},
+          {"Packages", "", "", answering({"get"})}}},
+        // The plug-in calls the listener given to `init` with its events.
+        {"appodeal",
+         true,
+         {{"", "AppodealEvent", "appodeal", answering({"show", "hide"}, {"isLoaded"}, {}, "init")}}},
+    };
+}
+
+const OperationSpec* find_operation(const EntrySpec& entry, const std::string& op) {
+    auto it = std::find_if(entry.operations.begin(), entry.operations.end(),
+                           [&](const OperationSpec& o) { return op == o.name; });
+    return it == entry.operations.end() ? nullptr : &*it;
+}
+
+std::string in_quotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// The plans of one key, used one a call, the last one repeating.
+struct PlanList {
+    std::vector<Plan> plans;
+    size_t used = 0;
+
+    const Plan& next() {
+        const Plan& plan = plans[std::min(used, plans.size() - 1)];
+        ++used;
+        return plan;
+    }
+};
+
+// The event with the sender's `name` and `provider` first, unless it gives them itself.
+Json with_defaults(const Json& event, const EntrySpec& from) {
+    if (!event.is_object()) return event;
+    Json out = Json::object();
+    if (from.event[0] != '\0' && !event.contains("name")) out["name"] = from.event;
+    if (from.provider[0] != '\0' && !event.contains("provider")) out["provider"] = from.provider;
+    for (auto& [key, value] : event.items()) out[key] = value;
+    return out;
+}
+
+// Whether `key` names an operation of the component ("op", "op:ARG"; for the bridge "Entry", "Entry.op"),
+// and the entry it belongs to; an error text naming the fault when not.
+std::string check_key(const ComponentSpec& spec, const std::string& key, const EntrySpec*& entry) {
+    if (spec.bridge()) {
+        auto dot = key.find('.');
+        entry = spec.entry(key.substr(0, dot));
+        if (!entry) return in_quotes(spec.name) + " has no entry " + in_quotes(key.substr(0, dot));
+        if (dot != std::string::npos && !find_operation(*entry, key.substr(dot + 1)))
+            return in_quotes(spec.name) + " has no operation " + in_quotes(key.substr(dot + 1)) +
+                   " in its entry " + in_quotes(entry->name);
+        return {};
+    }
+    entry = &spec.entries.front();
+    std::string op = key.substr(0, key.find(':'));
+    if (!find_operation(*entry, op)) return in_quotes(spec.name) + " has no operation " + in_quotes(op);
+    return {};
+}
+
+}  // namespace
+
+const EntrySpec* ComponentSpec::entry(const std::string& entry_name) const {
+    for (const EntrySpec& e : entries)
+        if (entry_name == e.name) return &e;
+    return nullptr;
+}
+
+const std::vector<ComponentSpec>& stand_in_table() {
+    static const std::vector<ComponentSpec> table = make_table();
+    return table;
+}
+
+const ComponentSpec* find_stand_in(const std::string& component_name) {
+    for (const ComponentSpec& spec : stand_in_table())
+        if (spec.name == component_name) return &spec;
+    return nullptr;
+}
+
+// ---- a stand-in ------------------------------------------------------------------------------------------
+
+struct StandIn::State : std::enable_shared_from_this<StandIn::State> {
+    ComponentSpec spec;
+    std::string network;
+    std::map<std::string, PlanList> plans;           // by key, as planned
+    Reply listener;                                  // the plug-in's, given to `init`
+    std::vector<std::pair<std::string, Json>> held;  // the sending entry and the event
+
+    // Answers one call of `op` (for the bridge, an entry whose operation is the first argument).
+    Json answer(const std::string& op, const Json& args, const Reply& reply);
+    // The plans serving a call: those of its first argument before the operation's own; null for none.
+    PlanList* plans_for(const std::string& op, const Json& args);
+    // Sends the events now, after their delay, or when the test releases them.
+    void schedule(const EntrySpec& from, const std::vector<PlannedEvent>& events);
+    void send(const EntrySpec& from, const Json& event);
+};
+
+Json StandIn::State::answer(const std::string& op, const Json& args, const Reply& reply) {
+    const EntrySpec& entry = *spec.entry(spec.bridge() ? op : "");
+    std::string name = op;
+    if (spec.bridge()) name = !args.empty() && args[0].is_string() ? args[0].get<std::string>() : "";
+    const OperationSpec* operation = find_operation(entry, name);
+    Answer kind = operation ? operation->answer : Answer::Nothing;
+    if (kind == Answer::Listener && reply) listener = reply;
+
+    Json result = kind == Answer::False ? Json(false) : Json(nullptr);
+    std::optional<Json> reply_value;
+    if (kind == Answer::FalseLater) reply_value = false;
+    if (PlanList* plans = plans_for(op, args)) {
+        const Plan& plan = plans->next();
+        if (plan.compute_result) {
+            result = plan.compute_result(args);
+        } else if (plan.result) {
+            result = *plan.result;
+        }
+        if (plan.compute_reply) {
+            reply_value = plan.compute_reply(args);
+        } else if (plan.reply) {
+            reply_value = plan.reply;
+        }
+        schedule(entry, plan.compute_events ? plan.compute_events(args) : plan.events);
+    }
+    if (reply && reply_value) {
+        timer_after(
+            0, [reply, value = *reply_value](const TimerEvent&) { reply(value); }, 1, "native reply");
+    }
+    return result;
+}
+
+PlanList* StandIn::State::plans_for(const std::string& op, const Json& args) {
+    if (!args.empty() && args[0].is_string()) {
+        auto it = plans.find(op + (spec.bridge() ? "." : ":") + args[0].get<std::string>());
+        if (it != plans.end()) return &it->second;
+    }
+    auto it = plans.find(op);
+    return it == plans.end() ? nullptr : &it->second;
+}
+
+void StandIn::State::schedule(const EntrySpec& from, const std::vector<PlannedEvent>& events) {
+    for (const PlannedEvent& e : events) {
+        if (e.held) {
+            held.emplace_back(from.name, e.event);
+        } else if (e.after <= 0) {
+            send(from, e.event);
+        } else {
+            timer_after(
+                e.after,
+                [self = weak_from_this(), entry = std::string(from.name),
+                 event = e.event](const TimerEvent&) {
+                    auto s = self.lock();
+                    if (const EntrySpec* sender = s ? s->spec.entry(entry) : nullptr) s->send(*sender, event);
+                },
+                1, "native event");
+        }
+    }
+}
+
+void StandIn::State::send(const EntrySpec& from, const Json& event) {
+    Json sent = with_defaults(event, from);
+    trace().record("native_event", {{"network", network}, {"event", sent}});
+    if (spec.to_listener) {
+        if (!listener) return;
+        Reply to = listener;  // the listener may replace itself
+        guarded(network.c_str(), [&] { to(sent); });
+    } else if (from.event[0] != '\0') {
+        dispatch_as(from.event, sent);
+    }
+}
+
+StandIn::StandIn(const ComponentSpec& spec)
+    : Component(spec.name, network_of(spec.name)), state_(std::make_shared<State>()) {
+    state_->spec = spec;
+    state_->network = network();
+    std::weak_ptr<State> state = state_;
+    auto answering = [state](const std::string& op) {
+        return [state, op](const Json& args, const Reply& reply) {
+            auto s = state.lock();
+            return s ? s->answer(op, args, reply) : Json(nullptr);
+        };
+    };
+    if (spec.bridge()) {
+        for (const EntrySpec& e : spec.entries) define(e.name, answering(e.name));
+    } else {
+        for (const OperationSpec& o : spec.entries.front().operations) define(o.name, answering(o.name));
+    }
+}
+
+const ComponentSpec& StandIn::spec() const {
+    return state_->spec;
+}
+
+std::string StandIn::plan(const std::string& key, std::vector<Plan> plans) {
+    const ComponentSpec& spec = state_->spec;
+    const EntrySpec* entry = nullptr;
+    std::string error = check_key(spec, key, entry);
+    if (!error.empty()) return error;
+    std::string what = in_quotes(spec.name) + " " + in_quotes(key);
+    if (plans.empty()) return what + ": a plan list holds at least one plan";
+    if (entry->event[0] == '\0') {
+        for (const Plan& p : plans)
+            if (!p.events.empty()) return what + ": it sends no native events";
+    }
+    state_->plans[key] = PlanList{std::move(plans)};
+    return {};
+}
+
+std::string StandIn::leave_out(const std::string& key) {
+    const ComponentSpec& spec = state_->spec;
+    const EntrySpec* entry = nullptr;
+    std::string error = check_key(spec, key, entry);
+    if (!error.empty()) return error;
+    if (key.find(spec.bridge() ? '.' : ':') != std::string::npos)
+        return in_quotes(spec.name) + " " + in_quotes(key) + ": only a whole " +
+               (spec.bridge() ? "entry" : "operation") + " can be left out (null)";
+    remove(key);
+    return {};
+}
+
+void StandIn::send(Json event, const std::string& entry) {
+    const EntrySpec* from = state_->spec.entry(state_->spec.bridge() ? entry : "");
+    if (!from) {
+        log("native component " + name() + " has no entry " + entry + " to send an event");
+        return;
+    }
+    state_->send(*from, event);
+}
+
+int StandIn::release_held() {
+    auto held = std::move(state_->held);
+    state_->held.clear();
+    for (auto& [entry, event] : held)
+        if (const EntrySpec* from = state_->spec.entry(entry)) state_->send(*from, event);
+    return static_cast<int>(held.size());
+}
+
+int StandIn::held() const {
+    return static_cast<int>(state_->held.size());
+}
+
+std::shared_ptr<StandIn> make_stand_in(const ComponentSpec& spec) {
+    return std::make_shared<StandIn>(spec);
+}
+
+std::shared_ptr<StandIn> stand_in(const std::string& component_name) {
+    const ComponentSpec* spec = find_stand_in(component_name);
+    if (!spec) return nullptr;
+    if (planned(component_name) != Planned::Absent) {
+        if (auto present = std::dynamic_pointer_cast<StandIn>(require_component(component_name))) {
+            provide(present);  // now named by the run's plan
+            return present;
+        }
+    }
+    auto made = make_stand_in(*spec);
+    provide(made);
+    return made;
+}
+
+}  // namespace platform::native
