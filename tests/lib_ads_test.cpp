@@ -454,9 +454,9 @@ TEST_F(AdmobTest, ExtensionCallsCarryTheRawFlags) {
         {"load_banner", {"banner", mode, true, false, "top", "portrait"}},
         {"load_banner", {"banner", mode, true, false, "bottom", "portrait"}},
         {"load_video", {"video", mode, true, false}},
-        {"is_interstitial_loaded", Json::array()},
+        {"is_interstitial_loaded", {"<function>"}},
         {"show_interstitial", Json::array()},
-        {"is_interstitial_loaded", Json::array()},
+        {"is_interstitial_loaded", {"<function>"}},
     };
     EXPECT_EQ(calls("admob"), expected);
     EXPECT_EQ(analytics("interstitial_load"), 1u);
@@ -472,10 +472,10 @@ TEST_F(AdmobTest, BridgeCallsCarryTokens) {
     admob->onSystemEvent({{"type", "applicationExit"}});
     Json mode = settings::is_true("ads_test_mode") ? "test" : "production";
     std::vector<Json> expected = {
-        {"Admob", {"load_interstitial", "inter", mode, "child_directed", nullptr}},
+        {"Admob", {"load_interstitial", "inter", mode, "child_directed"}},
         {"Admob", {"load_banner", "banner", mode, "child_directed", nullptr, nullptr, "top"}},
-        {"Admob", {"load_video", "video", mode, "child_directed", nullptr}},
-        {"Admob", {"isLoaded", nullptr, nullptr, nullptr, nullptr}},
+        {"Admob", {"load_video", "video", mode, "child_directed"}},
+        {"Admob", {"isLoaded", nullptr, nullptr, nullptr, nullptr, "<function>"}},
         {"Admob", {"show_interstitial"}},
         {"Admob", {"on_pause"}},
         {"Admob", {"on_destroy"}},
@@ -491,7 +491,8 @@ TEST_F(AdmobTest, OnTheWindowsBridgeAdmobDoesNothing) {
     admob->load_banner({{"pid", "banner"}});
     admob->show_interstitial({{"pid", "inter"}});
     admob->onSystemEvent({{"type", "applicationSuspend"}});
-    EXPECT_TRUE(h.events("native_ad").empty());
+    EXPECT_TRUE(calls("admob").empty());
+    EXPECT_TRUE(calls("zorbilLib").empty());
     EXPECT_EQ(analytics("interstitial_load"), 1u);
 }
 
