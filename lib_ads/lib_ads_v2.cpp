@@ -68,7 +68,9 @@ bool is_valid(Json& doc, const std::string& store, const std::string& app_key) {
             if (!given(entry, key)) return false;
         std::optional<double> pr = number_of(entry["pr"]);
         if (!pr) return false;
-        entry["pr"] = *pr;
+        // A whole priority stays a whole number, as the server means it.
+        bool whole = std::floor(*pr) == *pr && std::abs(*pr) < 1e15;
+        entry["pr"] = whole ? Json(static_cast<int64_t>(*pr)) : Json(*pr);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // request, the answers, the cache, the data file, the download schedule and the advertising id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/settings.hpp"
@@ -10,6 +11,7 @@
 #include "root/root.hpp"
 #include "support/fake_server.hpp"
 #include "support/harness.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -46,10 +48,11 @@ class AdsRun {
                                         "--set", "network_mode=http://"};
         all.insert(all.end(), args.begin(), args.end());
         harness::Options o = harness::app(all, device);
-        o.start = [before] {
+        bool planned = std::find(args.begin(), args.end(), "--natives") != args.end();
+        o.start = [before, planned] {
             // Without the publisher's utilities the start does not wait for an id; tests of the poll
-            // provide them.
-            native::withdraw("zorbil.nativeutils");
+            // provide them or plan them in a natives file.
+            if (!planned) native::withdraw("zorbil.nativeutils");
             if (before) before();
             root::start_game();
         };
@@ -378,6 +381,31 @@ TEST(LibAdsStart, AdmobStartsAtTheAnswerAndPreloadsAfterTheFirstDelays) {
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_NEAR(videos[0]["t"].get<double>(), answered + 20000, 1);
     EXPECT_EQ(videos[0]["args"][0], "unit/video");
+}
+
+// The same path planned by a natives file: the id arrives at the third poll, and AdMob's stand-in answers
+// its preload, which AdMob passes on as an answer event.
+TEST(LibAdsStart, ANativesFilePlansTheIdAndAdmobsAnswers) {
+    harness::TempDir dir{"tavrello-natives"};
+    {
+        std::ofstream out(dir / "natives.json");
+        out << R"({"zorbil.nativeutils": {"getStoredAdvertisingId": [{}, {}, {"return": "aaid-3"}]},
+                   "zorbil.lib_ads.admob": {"load_interstitial": {"events": [{"after": 300, "event":
+                       {"type": "interstitial", "status": "loaded"}}]}}})";
+    }
+    AdsRun run;
+    run.server.route(kPath, {.body = document(Json::array({admob_entry(1)})).dump()});
+    run.start({"--natives", (dir / "natives.json").string()});
+    run.until_answered(8100);
+    ASSERT_EQ(run.requests().size(), 1u);
+    EXPECT_EQ(run.file("adid.json").value(), (Json{{"adid", "aaid-3"}, {"uuid", false}}));
+    ASSERT_EQ(run.calls("admob", "init").size(), 1u);
+    run->wait(17000 + 400);
+    ASSERT_EQ(run.calls("admob", "load_interstitial").size(), 1u);
+    std::vector<Json> answers = run->events("ad_answer");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["event"]["name"], "interstitial_event");
+    EXPECT_EQ(answers[0]["event"]["success"], true);
 }
 
 }  // namespace
