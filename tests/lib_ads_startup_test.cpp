@@ -408,4 +408,44 @@ TEST(LibAdsStart, ANativesFilePlansTheIdAndAdmobsAnswers) {
     EXPECT_EQ(answers[0]["event"]["success"], true);
 }
 
+// The first preload walks the waterfall past what cannot load: an entry at its cap, a provider without an
+// adapter, and stops at the first entry it can ask.
+TEST(LibAdsStart, TheFirstPreloadAsksTheFirstEntryThatCanLoad) {
+    auto with = [](Json entry, Json extra) {
+        entry.update(extra);
+        return entry;
+    };
+    struct Case {
+        const char* what;
+        Json list;
+        std::vector<std::string> loads;  // pids asked for, in order, over 17 + 50 s
+    };
+    const std::vector<Case> cases = {
+        {"the first entry",
+         Json::array({with(admob_entry(1), {{"pid", "a"}}), with(admob_entry(2), {{"pid", "b"}})}),
+         {"a"}},
+        {"past an entry at its cap",
+         Json::array(
+             {with(admob_entry(1), {{"pid", "a"}, {"cap", "0"}}), with(admob_entry(2), {{"pid", "b"}})}),
+         {"b"}},
+        {"past a provider without an adapter",
+         Json::array({with(admob_entry(1), {{"p", "applovin"}}), with(admob_entry(2), {{"pid", "b"}})}),
+         {"b"}},
+        {"nothing to ask: the walk ends and comes back, asking nothing",
+         Json::array({with(admob_entry(1), {{"pid", "a"}, {"cap", 0}})}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdsRun run;
+        run.server.route(kPath, {.body = document(c.list).dump()});
+        run.start();
+        run.until_answered();
+        run->wait(17000 + 50000);
+        std::vector<std::string> pids;
+        for (const Json& call : run.calls("admob", "load_interstitial")) pids.push_back(call["args"][0]);
+        EXPECT_EQ(pids, c.loads);
+    }
+}
+
 }  // namespace
