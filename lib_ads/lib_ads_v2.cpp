@@ -282,85 +282,67 @@ lib_ads_adapter::Adapter* LibAdsV2::adapter_for(const std::string& provider) {
     return slot.get();
 }
 
+namespace {
+
+// The enabled hook names of `h`: every blank removed, split at ",", empty pieces dropped.
+std::vector<std::string> hook_names_of(std::string h) {
+    std::vector<std::string> names;
+    h.erase(std::remove_if(h.begin(), h.end(), [](char c) { return c == ' ' || c == '\t'; }), h.end());
+    size_t start = 0;
+    for (;;) {
+        size_t comma = h.find(',', start);
+        std::string name = h.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!name.empty()) names.push_back(name);
+        if (comma == std::string::npos) return names;
+        start = comma + 1;
+    }
+}
+
+// The legacy provider keys: some are renamed, two are retired, and a Chartboost entry with a third id is
+// a house-ads entry.
+void remap_provider(Json& e) {
+    std::string p = text_field(e, "p");
+    if (p == "mobvista") {
+        e["p"] = "mobvista_disabled";
+    } else if (p == "mobvista3") {
+        e["p"] = "mobvista";
+        e["p_orig"] = "mobvista3";
+    } else if (p == "chartboost" && !text_field(e, "tid").empty()) {
+        e["p"] = "zorbil";
+        e["p_orig"] = "chartboost";
+        e["pid"] = e["tid"];
+        e["sid"] = e["tid"];
+    } else if (p == "superawesome") {
+        e["p"] = "superawesome_disabled";
+    } else if (p == "superawesome2") {
+        e["p"] = "superawesome";
+        e["p_orig"] = "superawesome2";
+    }
+}
+
+Json ids_of(const Json& e) {
+    return Json{
+        {"pid", e.value("pid", Json())}, {"sid", e.value("sid", Json())}, {"tid", e.value("tid", Json())}};
+}
+
+}  // namespace
+
 void LibAdsV2::parse_settings() {
     providers_data_.clear();
     road_map_.clear();
-    hook_names_.clear();
     is_eu_ = lib_ads_utils::text_form(settings_.value("eu", Json())) == "1";
     utils_.set_gdpr_request(is_eu_);
-    bool show_ads = settings::is_true("showAds");
     std::string h = text_field(settings_, "h");
-    if (show_ads && !h.empty()) {
-        h.erase(std::remove_if(h.begin(), h.end(), [](char c) { return c == ' ' || c == '\t'; }), h.end());
-        size_t start = 0;
-        while (start <= h.size()) {
-            size_t comma = h.find(',', start);
-            std::string name =
-                h.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            if (!name.empty()) hook_names_.push_back(name);
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    }
+    hook_names_ = settings::is_true("showAds") && !h.empty() ? hook_names_of(h) : std::vector<std::string>();
     interstitials_disabled_ = hook_names_.empty();
-
     Json& list = settings_["s"][target_];
-    std::vector<bool> keep(list.size(), true);
-    for (size_t i = list.size(); i-- > 0;) {
-        Json& e = list[i];
-        std::string p = text_field(e, "p");
-        if (p == "mobvista") {
-            e["p"] = "mobvista_disabled";
-        } else if (p == "mobvista3") {
-            e["p"] = "mobvista";
-            e["p_orig"] = "mobvista3";
-        } else if (p == "chartboost" && !text_field(e, "tid").empty()) {
-            e["p"] = "zorbil";
-            e["p_orig"] = "chartboost";
-            e["pid"] = e["tid"];
-            e["sid"] = e["tid"];
-        } else if (p == "superawesome") {
-            e["p"] = "superawesome_disabled";
-        } else if (p == "superawesome2") {
-            e["p"] = "superawesome";
-            e["p_orig"] = "superawesome2";
-        }
-        std::string ty = text_field(e, "ty");
-        bool drop = !provider_set_.count(text_field(e, "p")) || (banners_disabled_ && ty == "banner") ||
-                    (interstitials_disabled_ && (ty == "interstitial" || ty == "interstitial_video")) ||
-                    (!show_ads && !(show_rewarded_ && ty == "rewarded_video"));
-        keep[i] = !drop;
-    }
-    // Rebuilt rather than erased one by one: a long list would be shifted once per removal.
-    Json kept = Json::array();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (keep[i]) kept.push_back(std::move(list[i]));
-    list = std::move(kept);
-
+    remap_and_remove(list);
     std::map<std::string, Json> decoded_par;
     for (const Json& e : list) {
-        Json hook = e;
-        std::string p = text_field(e, "p");
-        std::string ty = text_field(e, "ty");
-        auto record = std::find_if(providers_data_.begin(), providers_data_.end(),
-                                   [&](const ProviderRecord& r) { return r.provider == p; });
-        Json ids = {{"pid", e.value("pid", Json())},
-                    {"sid", e.value("sid", Json())},
-                    {"tid", e.value("tid", Json())}};
-        if (record == providers_data_.end()) {
-            ProviderRecord r{p, adapter_for(p), ids, false};
-            if (p == "appodeal") r.init_params[ty] = true;
-            if (p == "adcolony" || p == "vungle") r.init_params["sid"] = Json::array({ids["sid"]});
-            providers_data_.push_back(std::move(r));
-        } else if (p == "admob" && ty == "interstitial") {
-            record->init_params = ids;
-        } else if (p == "appodeal") {
-            record->init_params[ty] = true;
-        } else if (p == "adcolony" || p == "vungle") {
-            record->init_params["sid"].push_back(ids["sid"]);
-        }
-        std::string unit = unit_of(ty);
+        add_provider_entry(e);
+        std::string unit = unit_of(text_field(e, "ty"));
         if (unit.empty()) continue;
+        Json hook = e;
         std::string par = text_field(e, "par");
         if (!par.empty()) {
             // Entries mostly share a few `par` texts: each is decoded once per parse.
@@ -378,6 +360,43 @@ void LibAdsV2::parse_settings() {
         std::stable_sort(map.hooks.begin(), map.hooks.end(), [](const Json& a, const Json& b) {
             return number_of(a["pr"]).value_or(0) < number_of(b["pr"]).value_or(0);
         });
+}
+
+void LibAdsV2::remap_and_remove(Json& list) const {
+    bool show_ads = settings::is_true("showAds");
+    std::vector<bool> keep(list.size(), true);
+    for (size_t i = list.size(); i-- > 0;) {
+        Json& e = list[i];
+        remap_provider(e);
+        std::string ty = text_field(e, "ty");
+        keep[i] = provider_set_.count(text_field(e, "p")) && !(banners_disabled_ && ty == "banner") &&
+                  !(interstitials_disabled_ && (ty == "interstitial" || ty == "interstitial_video")) &&
+                  (show_ads || (show_rewarded_ && ty == "rewarded_video"));
+    }
+    // Rebuilt rather than erased one by one: a long list would be shifted once per removal.
+    Json kept = Json::array();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(list[i]));
+    list = std::move(kept);
+}
+
+void LibAdsV2::add_provider_entry(const Json& e) {
+    std::string p = text_field(e, "p");
+    std::string ty = text_field(e, "ty");
+    auto record = std::find_if(providers_data_.begin(), providers_data_.end(),
+                               [&](const ProviderRecord& r) { return r.provider == p; });
+    if (record == providers_data_.end()) {
+        ProviderRecord r{p, adapter_for(p), ids_of(e), false};
+        if (p == "appodeal") r.init_params[ty] = true;
+        if (p == "adcolony" || p == "vungle") r.init_params["sid"] = Json::array({e.value("sid", Json())});
+        providers_data_.push_back(std::move(r));
+    } else if (p == "admob" && ty == "interstitial") {
+        record->init_params = ids_of(e);
+    } else if (p == "appodeal") {
+        record->init_params[ty] = true;
+    } else if (p == "adcolony" || p == "vungle") {
+        record->init_params["sid"].push_back(e.value("sid", Json()));
+    }
 }
 
 void LibAdsV2::init_providers() {

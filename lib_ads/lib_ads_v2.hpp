@@ -92,6 +92,9 @@ class LibAdsV2 : public lib_ads::Library, public std::enable_shared_from_this<Li
     bool download_due() const;
     void request_settings();
     void on_settings_answer(const platform::network::Response& response);
+    // Parsing: the remaps and removals made to the document in force, and one entry's provider record.
+    void remap_and_remove(Json& list) const;
+    void add_provider_entry(const Json& entry);
     void init_providers();
     lib_ads_adapter::Adapter* adapter_for(const std::string& provider);
     void preload_step(const std::string& unit);
