@@ -136,10 +136,6 @@ void LibAdsV2::arm() {
         1, "lib_ads autoinit");
 }
 
-void LibAdsV2::debug(const std::string& text) const {
-    settings::debug_line("LIB_ADS_V2", text);
-}
-
 void LibAdsV2::event(const char* result, const char* info) const {
     Json e = {{"name", "lib_ads_v2_event"}, {"phase", "init"}, {"result", result}};
     if (info) e["info"] = info;
@@ -155,6 +151,7 @@ void LibAdsV2::init() {
     if (!settings::has("ads_provider_mode")) return event("ads_disabled", "no_provider_mode");
     if (initialized_) return;
     initialized_ = true;
+    settings::debug_line("LIB_ADS_V2", "init");
     settle_adid();
 }
 

@@ -81,7 +81,6 @@ class LibAdsV2 : public lib_ads::Library, public std::enable_shared_from_this<Li
     void parse_settings();
 
   private:
-    void debug(const std::string& text) const;
     void event(const char* result, const char* info) const;
     void settle_adid();
     void poll_adid(int count);
