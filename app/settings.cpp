@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 #include "app/frame.hpp"
 
@@ -196,6 +197,44 @@ double number(const std::string& key, double fallback) {
 void debug_line(const std::string& tag, const std::string& text) {
     if (!is_true("debug")) return;
     platform::log(tag + " (" + std::to_string(platform::epoch_seconds()) + "): " + text);
+}
+
+// A placeholder device hash: 32 hexadecimal digits ending in `n`, in the case the store uses.
+namespace {
+std::string device_hash(int n, bool upper) {
+    char buf[33];
+    std::snprintf(buf, sizeof buf, upper ? "%032X" : "%032x", n + 0xA0);
+    return buf;
+}
+}  // namespace
+
+// Placeholder ad-network accounts of the Part's forms; like the hosts above, they name no real account.
+const Json& ad_accounts() {
+    static const Json kAccounts = [] {
+        Json play_devices = Json::array(), itunes_devices = Json::array();
+        for (int i = 0; i < 28; ++i) play_devices.push_back(device_hash(i, true));
+        for (int i = 0; i < 7; ++i) itunes_devices.push_back(device_hash(i, false));
+        return Json{{"play",
+                     {{"chartboost_app_id", "000000000000000000000001"},
+                      {"chartboost_signature", "0000000000000000000000000000000000000001"},
+                      {"house_ads_app_id", "11"},
+                      {"unityads_game_id", "100001"},
+                      {"superawesome_interstitial", "10001"},
+                      {"superawesome_video", "10002"},
+                      {"admob_interstitial", "ca-app-pub-0000000000000000/0000000001"},
+                      {"admob_app_id", "ca-app-pub-0000000000000000~0000000001"},
+                      {"ironsource_app_key", "0000000a"}}},
+                    {"itunes",
+                     {{"chartboost_app_id", "000000000000000000000002"},
+                      {"chartboost_signature", "0000000000000000000000000000000000000002"},
+                      {"house_ads_app_id", "12"},
+                      {"unityads_game_id", "100002"},
+                      {"admob_interstitial", "ca-app-pub-0000000000000000/0000000002"},
+                      {"admob_banner", "ca-app-pub-0000000000000000/0000000003"},
+                      {"admob_app_id", "ca-app-pub-0000000000000000~0000000002"}}},
+                    {"test_devices", {{"play", play_devices}, {"itunes", itunes_devices}}}};
+    }();
+    return kAccounts;
 }
 
 }  // namespace settings

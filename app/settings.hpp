@@ -29,6 +29,10 @@ bool is_true(const std::string& key);  // exactly the boolean true
 std::string text(const std::string& key, const std::string& fallback = "");
 double number(const std::string& key, double fallback);
 
+// The ad networks' account ids and test devices of this deployment, per store ("play", "itunes"), for the
+// ad library's built-in tables. Constant for the process; never printed.
+const Json& ad_accounts();
+
 // The workshop's image folder.
 inline const std::string img_folder = "img/";
 

@@ -3,6 +3,7 @@
 #include "app/frame.hpp"
 #include "app/startup.hpp"
 #include "lib_ads/lib_ads.hpp"
+#include "lib_ads/lib_ads_v2.hpp"
 #include "minigames/cookiecrush.hpp"
 #include "minigames/cookiecrush_scene.hpp"
 #include "minigames/lib_coins.hpp"
@@ -30,10 +31,9 @@ const std::vector<game::StepInstaller> kStepInstallers = {
     &step_stopgaps::install, &step1::install, &step2::install,    &step3::install,      &step4::install,
     &step5::install,         &step6::install, &fillings::install, &decorating::install, &step10::install};
 
-// No ad library is built yet: its calls are recorded and do nothing else. The publisher's services need
-// no installing: the title scene reaches them itself.
+// The publisher's services need no installing: the title scene reaches them itself.
 void install_ad_library() {
-    lib_ads::install(nullptr);
+    lib_ads::install(lib_ads_v2::load());
 }
 
 void register_scenes() {
