@@ -125,6 +125,17 @@ void describe_app() {
     platform::native::set_app_facts(facts);
 }
 
+// The publisher's bridge: always there on "itunes" with native extensions; on "play" and "amazon" only when
+// the device has it (the run's natives name it); "windows" has the ad library's own bridge instead.
+void take_bridge() {
+    namespace native = platform::native;
+    const std::string target = settings::text("targetPlatform");
+    const bool taken = (target == "itunes" && settings::is_true("nativeExtensions")) ||
+                       ((target == "play" || target == "amazon") &&
+                        native::planned("zorbilLib") == native::Planned::Present);
+    if (taken) frame::state().zorbil_lib = native::require_component("zorbilLib");
+}
+
 }  // namespace
 
 std::optional<bool> key_event_blocked() {
@@ -170,8 +181,7 @@ void start_game(const Composition& composition) {
     platform::display::setDefault_background(1, 1, 1, 1);
     double scale = utils::pixel_scale();
     write_startup_lines(scale);
-    if (settings::text("targetPlatform") == "itunes" && settings::is_true("nativeExtensions"))
-        frame::state().zorbil_lib = platform::native::require_component("zorbilLib");
+    take_bridge();
     start_analytics();
     lib_overlay::load();
     composition.install_ad_library();

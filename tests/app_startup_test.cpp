@@ -15,6 +15,7 @@
 #include "platform/storage.hpp"
 #include "root/root.hpp"
 #include "support/harness.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -85,6 +86,28 @@ TEST(StartupDescribesTheApp, DeviceInformationFollowsTheBuildSettings) {
         EXPECT_EQ(info["appVersionString"], c.version);
         EXPECT_EQ(info["targetAppStore"], c.store);
         EXPECT_EQ(info["appName"], "Tavrello");
+    }
+}
+
+TEST(StartupTakesTheBridge, ByTargetAndWhatTheDeviceHas) {
+    harness::TempDir dir("tavrello-bridge");
+    const std::string named = (dir / "named.json").string(), absent = (dir / "absent.json").string();
+    std::ofstream(named) << R"({"zorbilLib": {}})";
+    std::ofstream(absent) << R"({"zorbilLib": false})";
+    struct Case {
+        std::string target, natives;
+        bool native_extensions, taken;
+    } cases[] = {{"play", "", true, false},       {"play", named, true, true},
+                 {"amazon", named, true, true},   {"itunes", "", true, true},
+                 {"itunes", absent, true, false}, {"itunes", "", false, false},
+                 {"windows", named, true, false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {
+            "--set", "targetPlatform=" + c.target, "--set",
+            std::string("nativeExtensions=") + (c.native_extensions ? "true" : "false")};
+        if (!c.natives.empty()) args.insert(args.end(), {"--natives", c.natives});
+        harness::Harness h{app(args)};
+        EXPECT_EQ(static_cast<bool>(startup::zorbilLib()), c.taken) << c.target << " " << c.natives;
     }
 }
 
