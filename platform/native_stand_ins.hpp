@@ -82,8 +82,8 @@ struct Plan {
 // A component standing in for the real one: its operations answer by plan.
 class StandIn : public Component {
   public:
-    explicit StandIn(const ComponentSpec& spec);
-    const ComponentSpec& spec() const;
+    explicit StandIn(const ComponentSpec& row);
+    const ComponentSpec& row() const;
 
     // Plans the calls named by `key`, as in the natives file: "op", or "op:ARG" for the calls whose first
     // argument is the text ARG (before "op"); for the bridge "Entry", or "Entry.op" for the entry's calls
@@ -110,6 +110,6 @@ class StandIn : public Component {
 std::shared_ptr<StandIn> stand_in(const std::string& component_name);
 
 // A fresh stand-in of a known component, not yet present (the host makes its defaults with it).
-std::shared_ptr<StandIn> make_stand_in(const ComponentSpec& spec);
+std::shared_ptr<StandIn> make_stand_in(const ComponentSpec& row);
 
 }  // namespace platform::native

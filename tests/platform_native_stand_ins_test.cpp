@@ -64,25 +64,25 @@ Answered ask(const std::string& component, const std::string& op, const Json& ar
 TEST_F(StandInTest, EveryComponentIsPresentOfferingItsOperationsUnlessPlannedOtherwise) {
     EXPECT_EQ(native::stand_in_table().size(), 17u + 3u);
     int extensions = 0;
-    for (const native::ComponentSpec& spec : native::stand_in_table()) {
-        SCOPED_TRACE(spec.name);
-        EXPECT_EQ(native::planned(spec.name), native::Planned::Unnamed);
-        auto component = native::require_component(spec.name);
+    for (const native::ComponentSpec& row : native::stand_in_table()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(native::planned(row.name), native::Planned::Unnamed);
+        auto component = native::require_component(row.name);
         ASSERT_NE(component, nullptr);
-        EXPECT_EQ(native::require_component(spec.name), component) << "one stand-in for the run";
+        EXPECT_EQ(native::require_component(row.name), component) << "one stand-in for the run";
         // The bridge offers its entries; the others their operations.
         std::vector<std::string> expected;
-        for (const native::EntrySpec& entry : spec.entries) {
-            if (spec.bridge()) expected.push_back(entry.name);
+        for (const native::EntrySpec& entry : row.entries) {
+            if (row.bridge()) expected.push_back(entry.name);
             for (const native::OperationSpec& op : entry.operations)
-                if (!spec.bridge()) expected.push_back(op.name);
+                if (!row.bridge()) expected.push_back(op.name);
         }
         for (const std::string& op : expected) EXPECT_TRUE(native::offers(component, op)) << op;
         EXPECT_EQ(component->operations().size(), expected.size()) << "nothing more";
-        if (spec.name.starts_with("zorbil.lib_ads.")) {
+        if (row.name.starts_with("zorbil.lib_ads.")) {
             ++extensions;
             EXPECT_TRUE(native::offers(component, "SetDebugMode"));
-            EXPECT_EQ(spec.entries.front().provider, spec.name.substr(15));
+            EXPECT_EQ(row.entries.front().provider, row.name.substr(15));
         }
     }
     EXPECT_EQ(extensions, 17);

@@ -93,10 +93,10 @@ void withdraw(const std::string& component_name) {
 ComponentHandle require_component(const std::string& component_name) {
     auto it = components().find(component_name);
     if (it != components().end()) return it->second.handle;
-    const ComponentSpec* spec = find_stand_in(component_name);
-    if (!spec) return nullptr;
+    const ComponentSpec* row = find_stand_in(component_name);
+    if (!row) return nullptr;
     // Made on first use and kept, so every caller of the run shares one stand-in.
-    ComponentHandle made = make_stand_in(*spec);
+    ComponentHandle made = make_stand_in(*row);
     components()[component_name] = {made, Planned::Unnamed};
     return made;
 }

@@ -158,19 +158,19 @@ Json with_defaults(const Json& event, const EntrySpec& from) {
 
 // Whether `key` names an operation of the component ("op", "op:ARG"; for the bridge "Entry", "Entry.op"),
 // and the entry it belongs to; an error text naming the fault when not.
-std::string check_key(const ComponentSpec& spec, const std::string& key, const EntrySpec*& entry) {
-    if (spec.bridge()) {
+std::string check_key(const ComponentSpec& row, const std::string& key, const EntrySpec*& entry) {
+    if (row.bridge()) {
         auto dot = key.find('.');
-        entry = spec.entry(key.substr(0, dot));
-        if (!entry) return in_quotes(spec.name) + " has no entry " + in_quotes(key.substr(0, dot));
+        entry = row.entry(key.substr(0, dot));
+        if (!entry) return in_quotes(row.name) + " has no entry " + in_quotes(key.substr(0, dot));
         if (dot != std::string::npos && !find_operation(*entry, key.substr(dot + 1)))
-            return in_quotes(spec.name) + " has no operation " + in_quotes(key.substr(dot + 1)) +
+            return in_quotes(row.name) + " has no operation " + in_quotes(key.substr(dot + 1)) +
                    " in its entry " + in_quotes(entry->name);
         return {};
     }
-    entry = &spec.entries.front();
+    entry = &row.entries.front();
     std::string op = key.substr(0, key.find(':'));
-    if (!find_operation(*entry, op)) return in_quotes(spec.name) + " has no operation " + in_quotes(op);
+    if (!find_operation(*entry, op)) return in_quotes(row.name) + " has no operation " + in_quotes(op);
     return {};
 }
 
@@ -188,15 +188,15 @@ const std::vector<ComponentSpec>& stand_in_table() {
 }
 
 const ComponentSpec* find_stand_in(const std::string& component_name) {
-    for (const ComponentSpec& spec : stand_in_table())
-        if (spec.name == component_name) return &spec;
+    for (const ComponentSpec& row : stand_in_table())
+        if (row.name == component_name) return &row;
     return nullptr;
 }
 
 // ---- a stand-in ------------------------------------------------------------------------------------------
 
 struct StandIn::State : std::enable_shared_from_this<StandIn::State> {
-    ComponentSpec spec;
+    ComponentSpec row;
     std::string network;
     std::map<std::string, PlanList> plans;           // by key, as planned
     Reply listener;                                  // the plug-in's, given to `init`
@@ -212,9 +212,9 @@ struct StandIn::State : std::enable_shared_from_this<StandIn::State> {
 };
 
 Json StandIn::State::answer(const std::string& op, const Json& args, const Reply& reply) {
-    const EntrySpec& entry = *spec.entry(spec.bridge() ? op : "");
+    const EntrySpec& entry = *row.entry(row.bridge() ? op : "");
     std::string name = op;
-    if (spec.bridge()) name = !args.empty() && args[0].is_string() ? args[0].get<std::string>() : "";
+    if (row.bridge()) name = !args.empty() && args[0].is_string() ? args[0].get<std::string>() : "";
     const OperationSpec* operation = find_operation(entry, name);
     Answer kind = operation ? operation->answer : Answer::Nothing;
     if (kind == Answer::Listener && reply) listener = reply;
@@ -245,7 +245,7 @@ Json StandIn::State::answer(const std::string& op, const Json& args, const Reply
 
 PlanList* StandIn::State::plans_for(const std::string& op, const Json& args) {
     if (!args.empty() && args[0].is_string()) {
-        auto it = plans.find(op + (spec.bridge() ? "." : ":") + args[0].get<std::string>());
+        auto it = plans.find(op + (row.bridge() ? "." : ":") + args[0].get<std::string>());
         if (it != plans.end()) return &it->second;
     }
     auto it = plans.find(op);
@@ -264,7 +264,7 @@ void StandIn::State::schedule(const EntrySpec& from, const std::vector<PlannedEv
                 [self = weak_from_this(), entry = std::string(from.name),
                  event = e.event](const TimerEvent&) {
                     auto s = self.lock();
-                    if (const EntrySpec* sender = s ? s->spec.entry(entry) : nullptr) s->send(*sender, event);
+                    if (const EntrySpec* sender = s ? s->row.entry(entry) : nullptr) s->send(*sender, event);
                 },
                 1, "native event");
         }
@@ -274,7 +274,7 @@ void StandIn::State::schedule(const EntrySpec& from, const std::vector<PlannedEv
 void StandIn::State::send(const EntrySpec& from, const Json& event) {
     Json sent = with_defaults(event, from);
     trace().record("native_event", {{"network", network}, {"event", sent}});
-    if (spec.to_listener) {
+    if (row.to_listener) {
         if (!listener) return;
         Reply to = listener;  // the listener may replace itself
         guarded(network.c_str(), [&] { to(sent); });
@@ -283,9 +283,9 @@ void StandIn::State::send(const EntrySpec& from, const Json& event) {
     }
 }
 
-StandIn::StandIn(const ComponentSpec& spec)
-    : Component(spec.name, network_of(spec.name)), state_(std::make_shared<State>()) {
-    state_->spec = spec;
+StandIn::StandIn(const ComponentSpec& row)
+    : Component(row.name, network_of(row.name)), state_(std::make_shared<State>()) {
+    state_->row = row;
     state_->network = network();
     std::weak_ptr<State> state = state_;
     auto answering = [state](const std::string& op) {
@@ -294,23 +294,23 @@ StandIn::StandIn(const ComponentSpec& spec)
             return s ? s->answer(op, args, reply) : Json(nullptr);
         };
     };
-    if (spec.bridge()) {
-        for (const EntrySpec& e : spec.entries) define(e.name, answering(e.name));
+    if (row.bridge()) {
+        for (const EntrySpec& e : row.entries) define(e.name, answering(e.name));
     } else {
-        for (const OperationSpec& o : spec.entries.front().operations) define(o.name, answering(o.name));
+        for (const OperationSpec& o : row.entries.front().operations) define(o.name, answering(o.name));
     }
 }
 
-const ComponentSpec& StandIn::spec() const {
-    return state_->spec;
+const ComponentSpec& StandIn::row() const {
+    return state_->row;
 }
 
 std::string StandIn::plan(const std::string& key, std::vector<Plan> plans) {
-    const ComponentSpec& spec = state_->spec;
+    const ComponentSpec& row = state_->row;
     const EntrySpec* entry = nullptr;
-    std::string error = check_key(spec, key, entry);
+    std::string error = check_key(row, key, entry);
     if (!error.empty()) return error;
-    std::string what = in_quotes(spec.name) + " " + in_quotes(key);
+    std::string what = in_quotes(row.name) + " " + in_quotes(key);
     if (plans.empty()) return what + ": a plan list holds at least one plan";
     if (entry->event[0] == '\0') {
         for (const Plan& p : plans)
@@ -321,19 +321,19 @@ std::string StandIn::plan(const std::string& key, std::vector<Plan> plans) {
 }
 
 std::string StandIn::leave_out(const std::string& key) {
-    const ComponentSpec& spec = state_->spec;
+    const ComponentSpec& row = state_->row;
     const EntrySpec* entry = nullptr;
-    std::string error = check_key(spec, key, entry);
+    std::string error = check_key(row, key, entry);
     if (!error.empty()) return error;
-    if (key.find(spec.bridge() ? '.' : ':') != std::string::npos)
-        return in_quotes(spec.name) + " " + in_quotes(key) + ": only a whole " +
-               (spec.bridge() ? "entry" : "operation") + " can be left out (null)";
+    if (key.find(row.bridge() ? '.' : ':') != std::string::npos)
+        return in_quotes(row.name) + " " + in_quotes(key) + ": only a whole " +
+               (row.bridge() ? "entry" : "operation") + " can be left out (null)";
     remove(key);
     return {};
 }
 
 void StandIn::send(Json event, const std::string& entry) {
-    const EntrySpec* from = state_->spec.entry(state_->spec.bridge() ? entry : "");
+    const EntrySpec* from = state_->row.entry(state_->row.bridge() ? entry : "");
     if (!from) {
         log("native component " + name() + " has no entry " + entry + " to send an event");
         return;
@@ -345,7 +345,7 @@ int StandIn::release_held() {
     auto held = std::move(state_->held);
     state_->held.clear();
     for (auto& [entry, event] : held)
-        if (const EntrySpec* from = state_->spec.entry(entry)) state_->send(*from, event);
+        if (const EntrySpec* from = state_->row.entry(entry)) state_->send(*from, event);
     return static_cast<int>(held.size());
 }
 
@@ -353,20 +353,20 @@ int StandIn::held() const {
     return static_cast<int>(state_->held.size());
 }
 
-std::shared_ptr<StandIn> make_stand_in(const ComponentSpec& spec) {
-    return std::make_shared<StandIn>(spec);
+std::shared_ptr<StandIn> make_stand_in(const ComponentSpec& row) {
+    return std::make_shared<StandIn>(row);
 }
 
 std::shared_ptr<StandIn> stand_in(const std::string& component_name) {
-    const ComponentSpec* spec = find_stand_in(component_name);
-    if (!spec) return nullptr;
+    const ComponentSpec* row = find_stand_in(component_name);
+    if (!row) return nullptr;
     if (planned(component_name) != Planned::Absent) {
         if (auto present = std::dynamic_pointer_cast<StandIn>(require_component(component_name))) {
             provide(present);  // now named by the run's plan
             return present;
         }
     }
-    auto made = make_stand_in(*spec);
+    auto made = make_stand_in(*row);
     provide(made);
     return made;
 }

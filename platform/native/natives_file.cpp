@@ -77,15 +77,15 @@ std::string install(const Json& document) {
     std::vector<std::string> absent;
     std::vector<std::shared_ptr<StandIn>> present;
     for (auto& [name, value] : document.items()) {
-        const ComponentSpec* spec = find_stand_in(name);
-        if (!spec) return "unknown component " + in_quotes(name);
+        const ComponentSpec* row = find_stand_in(name);
+        if (!row) return "unknown component " + in_quotes(name);
         if (value.is_boolean() && !value.get<bool>()) {
             absent.push_back(name);
             continue;
         }
         if (!value.is_object())
             return in_quotes(name) + " is false or an object of plans, not " + value.dump();
-        auto stand_in = make_stand_in(*spec);
+        auto stand_in = make_stand_in(*row);
         for (auto& [key, plan] : value.items()) {
             std::string error = plan_operation(*stand_in, key, plan);
             if (!error.empty()) return error;
