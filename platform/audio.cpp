@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -124,28 +125,19 @@ long memory_tell(void* source) {
     return static_cast<long>(static_cast<MemoryFile*>(source)->at);
 }
 
-// Decodes the whole Ogg Vorbis stream and measures it by the samples it holds.
+// The stream's length from its headers and the granule position of its last page, without decoding it:
+// the same count of samples a decoder would give.
 std::optional<double> ogg_length_ms(const std::string& bytes) {
     MemoryFile file{&bytes};
     ov_callbacks callbacks{memory_read, memory_seek, nullptr, memory_tell};
     OggVorbis_File vf;
     if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) return std::nullopt;
     vorbis_info* info = ov_info(&vf, -1);
-    int rate = info ? static_cast<int>(info->rate) : 0;
-    int channels = info ? info->channels : 0;
-    std::vector<char> buffer(16384);
-    uint64_t bytes_out = 0;
-    bool ok = rate > 0 && channels > 0;
-    for (int section = 0; ok;) {
-        long n = ov_read(&vf, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section);
-        if (n == 0) break;
-        if (n == OV_HOLE) continue;
-        ok = n > 0;
-        if (ok) bytes_out += static_cast<uint64_t>(n);
-    }
+    long rate = info ? info->rate : 0;
+    ogg_int64_t frames = ov_pcm_total(&vf, -1);
     ov_clear(&vf);
-    if (!ok) return std::nullopt;
-    return 1000.0 * static_cast<double>(bytes_out) / (2.0 * channels * rate);
+    if (rate <= 0 || frames < 0) return std::nullopt;
+    return 1000.0 * static_cast<double>(frames) / static_cast<double>(rate);
 }
 
 enum class Format { Ogg, Caf, Unknown };
@@ -230,6 +222,7 @@ struct State {
     int reserved = 0;
     double master = 1;
     std::vector<std::pair<OnComplete, Completion>> pending;  // completions for the next sound phase
+    std::vector<std::weak_ptr<SoundData>> decoding;          // sounds loaded, whose workers may still run
 };
 
 State& state() {
@@ -298,6 +291,22 @@ void deliver_completions() {
 
 // ---- loading ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// The device's samples are decoded on a worker thread; the loop takes them when the sound first plays.
+void decode_for_device(SoundData& data, std::string bytes) {
+    Mixer* device = &mixer();
+    data.decoding =
+        std::async(std::launch::async, [device, bytes = std::move(bytes)] { return device->decode(bytes); });
+}
+
+// Waits for the worker decoding the sound, once; the samples then belong to the loop.
+void take_decoded(SoundData& data) {
+    if (data.decoding.valid()) data.chunk = data.decoding.get();
+}
+
+}  // namespace
+
 SoundPtr load_sound(const std::string& file, Dir dir) {
     bool with_device = mixer().device();
     auto bytes = storage::read(file, dir);
@@ -313,19 +322,14 @@ SoundPtr load_sound(const std::string& file, Dir dir) {
     if (format == Format::Caf) {
         if (auto pcm = read_caf(*bytes)) {
             data->length_ms = pcm->length_ms();
-            if (with_device) data->chunk = mixer().decode(to_wav(*pcm));
-            ok = !with_device || data->chunk;
+            if (with_device) decode_for_device(*data, to_wav(*pcm));
+            ok = true;
         }
     } else if (format == Format::Ogg) {
-        if (with_device) {
-            // The device's mixer reads any format it knows; the file must really be Ogg.
-            if (bytes->compare(0, 4, "OggS") == 0) data->chunk = mixer().decode(*bytes);
-            if (data->chunk) {
-                data->length_ms = data->chunk->length_ms;
-                ok = true;
-            }
-        } else if (auto length = ogg_length_ms(*bytes)) {
+        // The device's mixer reads any format it knows; the file must really be Ogg.
+        if (auto length = ogg_length_ms(*bytes)) {
             data->length_ms = *length;
+            if (with_device) decode_for_device(*data, std::move(*bytes));
             ok = true;
         }
     } else {
@@ -334,6 +338,10 @@ SoundPtr load_sound(const std::string& file, Dir dir) {
     if (!ok) {
         log("could not load the sound " + file + ": it is not " + expected);
         return nullptr;
+    }
+    if (data->decoding.valid()) {
+        std::erase_if(state().decoding, [](const auto& weak) { return weak.expired(); });
+        state().decoding.push_back(data);
     }
     auto sound = std::make_shared<Sound>();
     sound->file = file;
@@ -376,6 +384,11 @@ int play(const SoundPtr& sound, int channel, int loops, OnComplete on_complete) 
         return 0;
     }
     if (!valid(channel, "play")) return 0;
+    take_decoded(*sound->data);
+    if (m.device() && !sound->data->chunk) {
+        log("audio: cannot play " + sound->file + ": the device could not decode it");
+        return 0;
+    }
     halt(channel);
     if (!m.start(channel, *sound, loops < 0 ? -1 : loops)) return 0;
     Channel& c = state().channels[channel];
@@ -466,6 +479,10 @@ bool has_device() {
 
 void shutdown() {
     State& st = state();
+    // No worker may still be decoding when the device closes.
+    for (auto& weak : st.decoding)
+        if (auto data = weak.lock()) take_decoded(*data);
+    st.decoding.clear();
     st.mixer.reset();
     st.channels = {};
     st.pending.clear();

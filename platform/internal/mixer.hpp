@@ -2,6 +2,7 @@
 // when there is none. Channels are numbered 1..audio::kChannels.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,14 +20,15 @@ class MixerChunk {
 
 struct SoundData {
     double length_ms = 0;
-    std::unique_ptr<MixerChunk> chunk;  // only when a device is open
+    std::unique_ptr<MixerChunk> chunk;                  // only when a device is open
+    std::future<std::unique_ptr<MixerChunk>> decoding;  // the chunk, while a worker decodes it
 };
 
 class Mixer {
   public:
     virtual ~Mixer() = default;
     virtual bool device() const = 0;
-    // Decodes a whole WAV or Ogg Vorbis file for the device; null when it cannot.
+    // Decodes a whole WAV or Ogg Vorbis file for the device; null when it cannot. Runs on a worker thread.
     virtual std::unique_ptr<MixerChunk> decode(const std::string& bytes) = 0;
     virtual bool start(int channel, const Sound& sound, int loops) = 0;
     virtual void halt(int channel) = 0;
