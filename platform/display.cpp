@@ -146,6 +146,7 @@ bool DisplayObject::setMask(const std::string& file, Dir dir) {
     }
     Mask m;
     m.path = path;
+    m.pixels = std::move(info.hold);
     m.width = info.width / scale;
     m.height = info.height / scale;
     mask = m;
@@ -532,6 +533,7 @@ ImagePtr load_image(const std::string& file, Dir dir, std::optional<std::pair<do
     auto [path, scale] = choose_variant(file, dir);
     render::ImageInfo info = path.empty() ? render::ImageInfo{} : render::image_info(path);
     img->path = path;
+    img->pixels = std::move(info.hold);
     if (!info.ok) {
         img->placeholder = true;
         log("WARNING: could not load the image \"" + file + "\" from the " + dir_name(dir) + " directory");
@@ -550,6 +552,7 @@ SheetPtr load_sheet(const std::string& file, Dir dir) {
     auto [path, scale] = choose_variant(file, dir);
     render::ImageInfo info = path.empty() ? render::ImageInfo{} : render::image_info(path);
     sheet->path = path;
+    sheet->pixels = std::move(info.hold);
     sheet->pixel_scale = scale;
     sheet->ok = info.ok;
     if (!info.ok) log("WARNING: could not load the image sheet \"" + file + "\"");

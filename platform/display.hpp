@@ -53,8 +53,9 @@ using TouchListener = std::function<bool(const TouchEvent&)>;
 
 // A bitmap mask: a luminance image (white shows) placed at the object's origin plus an offset.
 struct Mask {
-    std::string path;              // full path of the mask image
-    double width = 0, height = 0;  // content size
+    std::string path;                    // full path of the mask image
+    std::shared_ptr<const void> pixels;  // keeps the image decoded while the mask uses it
+    double width = 0, height = 0;        // content size
     double maskX = 0, maskY = 0, maskScaleX = 1, maskScaleY = 1, maskRotation = 0;
 };
 
@@ -224,9 +225,10 @@ struct Frame {
 
 // An image file cut into frames (explicit frames or a grid of equal frames, numbered row by row from 1).
 struct ImageSheet {
-    std::string path;           // full path of the chosen file
-    double pixel_scale = 1;     // texture pixels per sheet unit (2 for an "-hd" file)
-    std::vector<Frame> frames;  // in sheet units of the plain file
+    std::string path;                    // full path of the chosen file
+    std::shared_ptr<const void> pixels;  // keeps the file decoded while the sheet is in use
+    double pixel_scale = 1;              // texture pixels per sheet unit (2 for an "-hd" file)
+    std::vector<Frame> frames;           // in sheet units of the plain file
     bool ok = false;
 };
 using SheetPtr = std::shared_ptr<ImageSheet>;
@@ -235,11 +237,12 @@ class Image : public DisplayObject {
   public:
     Image() : DisplayObject(Kind::Image) {}
     explicit Image(Kind k) : DisplayObject(k) {}
-    std::string path;          // full path of the file drawn (the "-hd" twin when chosen)
-    std::string source;        // the name the game loaded, relative to its directory
-    SheetPtr sheet;            // when drawn from an image sheet
-    int frame = 1;             // 1-based frame of the sheet
-    bool placeholder = false;  // the file did not load: a visible box of the asked size is drawn
+    std::string path;                    // full path of the file drawn (the "-hd" twin when chosen)
+    std::shared_ptr<const void> pixels;  // keeps the file decoded while the image exists
+    std::string source;                  // the name the game loaded, relative to its directory
+    SheetPtr sheet;                      // when drawn from an image sheet
+    int frame = 1;                       // 1-based frame of the sheet
+    bool placeholder = false;            // the file did not load: a visible box of the asked size is drawn
     void set_size(double w, double h) {
         w_ = w;
         h_ = h;

@@ -275,4 +275,57 @@ TEST(Render, TextureMemoryCountsTheTexturesDrawnUntilTheCacheIsCleared) {
     EXPECT_LT(used(), small);
 }
 
+TEST(Render, AnImageNobodyDrawsIsReleasedUnlessItFitsAmongTheRecentlyUsed) {
+    harness::Harness h(screen(640, 960));
+    // Larger than the few megabytes of recently used images the cache keeps, and one that fits among them.
+    write_png(h.documents() / "large.png", 1200, 1200, kRed, kBlue);
+    write_png(h.documents() / "small.png", 20, 20, kGreen, kGreen);
+    auto used = [] { return native::device_info().texture_memory_used; };
+    double empty = used();
+    auto large = display::newImageRect(nullptr, "large.png", Dir::Documents, 100, 100);
+    auto small = display::newImageRect(nullptr, "small.png", Dir::Documents, 10, 10);
+    h.screenshot("both.png");
+    EXPECT_EQ(used() - empty, (1200 * 1200 + 20 * 20) * 4);
+
+    // A sheet or a second image of the same file keeps it as long as one of them is left.
+    auto again = display::newImageRect(nullptr, "large.png", Dir::Documents, 50, 50);
+    large->removeSelf();
+    large.reset();
+    h.screenshot("still_used.png");
+    EXPECT_EQ(used() - empty, (1200 * 1200 + 20 * 20) * 4);
+
+    again->removeSelf();
+    again.reset();
+    small->removeSelf();
+    small.reset();
+    h.screenshot("none.png");
+    EXPECT_EQ(used() - empty, 20 * 20 * 4);  // the small one stays warm
+
+    // Drawn again, the released file is decoded anew and looks as before.
+    auto back = display::newImageRect(nullptr, "large.png", Dir::Documents, 100, 100);
+    back->x = 160;
+    back->y = 240;
+    Picture p(h.screenshot("back.png"));
+    ASSERT_TRUE(p.ok());
+    EXPECT_PRED2(same, p.at(160, 215), kRed);
+    EXPECT_PRED2(same, p.at(160, 265), kBlue);
+}
+
+TEST(Render, APngBrokenAfterAValidHeaderDrawsThePlaceholderAndSaysSo) {
+    harness::Harness h(screen(640, 960));
+    display::setDefault_background(1, 1, 1);
+    fs::path file = h.documents() / "broken.png";
+    write_png(file, 40, 40, kRed, kRed);
+    fs::resize_file(file, 40);  // the signature and the size survive, the pixels do not
+    auto img = display::newImageRect(nullptr, "broken.png", Dir::Documents, 100, 60);
+    img->x = 160;
+    img->y = 240;
+    Picture p(h.screenshot("broken_drawn.png"));
+    ASSERT_TRUE(p.ok());
+    EXPECT_PRED2(same, p.at(160, 240), (Rgb{255, 0, 255}));  // the placeholder's cross
+    int lines = 0;
+    for (const std::string& line : h.logs()) lines += line.find("broken.png") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
 }  // namespace

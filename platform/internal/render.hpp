@@ -3,6 +3,7 @@
 // (platform/backend/sdl/: the window in sdl_window, textures and text in sdl_textures, drawing in sdl_draw).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,9 @@ namespace platform::render {
 struct ImageInfo {
     int width = 0, height = 0;  // pixels
     bool ok = false;
+    // Keeps the image's pixels and texture while held; the cache lets them go some time after the last
+    // holder does.
+    std::shared_ptr<const void> hold;
 };
 
 // Opens the renderer on a window (the backends make the window). `headless` draws offscreen.
@@ -23,7 +27,8 @@ bool is_open();
 std::pair<int, int> output_size();
 
 // Loads (and caches by full path) an image; a missing or broken file reports !ok. Works before open()
-// by decoding the file only.
+// by decoding the file only. A PNG is measured from its header and decodes on a worker thread until the
+// image is first drawn.
 ImageInfo image_info(const std::string& full_path);
 // The size in content units of a text at a font (name as the game gives it) and size.
 std::pair<double, double> measure_text(const std::string& font, double size, const std::string& text,

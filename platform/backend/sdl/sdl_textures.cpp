@@ -6,10 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
+#include <memory>
+#include <optional>
+#include <semaphore>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/internal/render.hpp"
@@ -18,11 +24,24 @@ namespace platform::sdl {
 
 namespace {
 
+// Images decode on up to this many workers at once; the loop's thread uploads them.
+constexpr std::ptrdiff_t kDecoders = 4;
+// Images no longer used stay decoded while the most recently used of them take at most this many bytes.
+constexpr double kWarmBytes = 4 * 1024 * 1024;
+
 struct ImageEntry {
-    render::ImageInfo info;
+    render::ImageInfo info;          // without its hold: the entry only watches its users
     SDL_Surface* surface = nullptr;  // decoded and premultiplied, until a texture takes its place
     SDL_Texture* texture = nullptr;
+    std::future<SDL_Surface*> decoding;  // a worker decoding the surface, until the loop takes it
+    std::weak_ptr<const void> users;     // the display objects, masks and sheets drawing from it
+    uint64_t idle_since = 0;             // when its last user let go (0 while it has users)
 };
+
+using ImageCache = std::unordered_map<std::string, ImageEntry>;
+
+// What the users of an image share: the image stays while one of them holds it.
+struct ImageUser {};
 
 struct TextEntry {
     SDL_Surface* surface = nullptr;
@@ -41,8 +60,10 @@ struct FontMap {
 
 struct State {
     bool ttf_started = false;
-    std::unordered_map<std::string, ImageEntry> images;
-    std::unordered_map<std::string, ImageEntry> masks;
+    std::counting_semaphore<kDecoders> decoders{kDecoders};
+    uint64_t ticks = 0;  // counts the image look-ups, the clock of the warm set
+    ImageCache images;
+    ImageCache masks;
     FontMap font_map;
     std::map<std::string, std::string> font_files;  // font name -> the file it resolved to
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
@@ -93,23 +114,131 @@ void luminance_to_alpha(SDL_Surface* s) {
     });
 }
 
+void free_pair(SDL_Surface* surface, SDL_Texture* texture) {
+    if (surface) SDL_FreeSurface(surface);
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+// Decodes the file to premultiplied RGBA (or a mask's alpha); null when it does not decode.
+SDL_Surface* decode_surface(const std::string& path, bool as_mask) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return nullptr;
+    SDL_Surface* s = raw->format->format == SDL_PIXELFORMAT_RGBA32 ? raw : to_rgba(raw);
+    if (!s) return nullptr;
+    if (as_mask)
+        luminance_to_alpha(s);
+    else
+        premultiply(s);
+    return s;
+}
+
+uint32_t be32(const unsigned char* b) {
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+// A PNG file's size from its header, without decoding it; nullopt for any other file.
+std::optional<std::pair<int, int>> png_size(const std::string& path) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[24];
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    if (std::memcmp(head, kSignature, 8) != 0 || be32(head + 8) != 13 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    uint32_t w = be32(head + 16), h = be32(head + 20);
+    if (w == 0 || h == 0 || w > 1u << 15 || h > 1u << 15) return std::nullopt;
+    return std::pair{static_cast<int>(w), static_cast<int>(h)};
+}
+
+// A PNG is measured from its header and decoded on a worker; anything else is decoded here and now.
 ImageEntry decode(const std::string& path, bool as_mask) {
     ImageEntry e;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return e;
-    e.surface = to_rgba(raw);
-    if (!e.surface) return e;
-    if (as_mask)
-        luminance_to_alpha(e.surface);
-    else
-        premultiply(e.surface);
-    e.info = {e.surface->w, e.surface->h, true};
+    if (auto size = png_size(path)) {
+        e.info = {size->first, size->second, true, nullptr};
+        auto& decoders = state().decoders;
+        e.decoding = std::async(std::launch::async, [&decoders, path, as_mask] {
+            decoders.acquire();
+            SDL_Surface* s = decode_surface(path, as_mask);
+            decoders.release();
+            return s;
+        });
+        return e;
+    }
+    e.surface = decode_surface(path, as_mask);
+    if (e.surface) e.info = {e.surface->w, e.surface->h, true, nullptr};
     return e;
 }
 
-ImageEntry& entry(std::unordered_map<std::string, ImageEntry>& cache, const std::string& path, bool as_mask) {
+// The worker's surface, once it is done; a file that no longer decodes as its header said has none.
+void take_decoded(ImageEntry& e) {
+    if (!e.decoding.valid()) return;
+    e.surface = e.decoding.get();
+    if (e.surface && (e.surface->w != e.info.width || e.surface->h != e.info.height)) {
+        SDL_FreeSurface(e.surface);
+        e.surface = nullptr;
+    }
+}
+
+void free_entry(ImageEntry& e) {
+    take_decoded(e);
+    free_pair(e.surface, e.texture);
+    e.surface = nullptr;
+    e.texture = nullptr;
+}
+
+double entry_bytes(const ImageEntry& e) {
+    return 4.0 * e.info.width * e.info.height;
+}
+
+// Whether a display object, mask or sheet holds the entry; a mask is drawn from the masks' cache but held
+// through its image.
+bool in_use(const ImageCache& cache, const std::string& path, const ImageEntry& e) {
+    const State& s = state();
+    if (&cache == &s.images) return !e.users.expired();
+    auto image = s.images.find(path);
+    return image != s.images.end() && !image->second.users.expired();
+}
+
+// Frees the images and masks nothing uses any longer, but for the most recently used of them that fit in
+// kWarmBytes, so that a step going back and forth does not decode them again.
+void release_unused() {
+    auto& s = state();
+    struct Idle {
+        uint64_t since;
+        ImageCache* cache;
+        std::string path;
+    };
+    std::vector<Idle> idle;
+    for (ImageCache* cache : {&s.images, &s.masks}) {
+        for (auto& [path, e] : *cache) {
+            if (in_use(*cache, path, e)) {
+                e.idle_since = 0;
+                continue;
+            }
+            if (e.idle_since == 0) e.idle_since = s.ticks;
+            idle.push_back({e.idle_since, cache, path});
+        }
+    }
+    std::sort(idle.begin(), idle.end(), [](const Idle& a, const Idle& b) { return a.since > b.since; });
+    double warm = 0;
+    for (const Idle& i : idle) {
+        auto it = i.cache->find(i.path);
+        double bytes = entry_bytes(it->second);
+        if (warm + bytes <= kWarmBytes) {
+            warm += bytes;
+            continue;
+        }
+        free_entry(it->second);
+        i.cache->erase(it);
+    }
+}
+
+ImageEntry& entry(ImageCache& cache, const std::string& path, bool as_mask) {
     auto it = cache.find(path);
-    if (it == cache.end()) it = cache.emplace(path, decode(path, as_mask)).first;
+    if (it == cache.end()) {
+        release_unused();
+        it = cache.emplace(path, decode(path, as_mask)).first;
+    }
     return it->second;
 }
 
@@ -127,11 +256,6 @@ SDL_Texture* upload(SDL_Surface*& surface, SDL_Texture*& texture) {
         surface = nullptr;
     }
     return texture;
-}
-
-void free_pair(SDL_Surface* surface, SDL_Texture* texture) {
-    if (surface) SDL_FreeSurface(surface);
-    if (texture) SDL_DestroyTexture(texture);
 }
 
 // ---- fonts ------------------------------------------------------------------------------------------------
@@ -262,11 +386,13 @@ TextEntry& text_entry(const std::string& font_name, double size, const std::stri
 
 SDL_Texture* image_texture(const std::string& path) {
     ImageEntry& e = entry(state().images, path, false);
+    take_decoded(e);
     return upload(e.surface, e.texture);
 }
 
 SDL_Texture* mask_texture(const std::string& path) {
     ImageEntry& e = entry(state().masks, path, true);
+    take_decoded(e);
     return upload(e.surface, e.texture);
 }
 
@@ -302,6 +428,7 @@ void frame_drawn() {
     constexpr uint64_t kIdleFrames = 120;
     auto& s = state();
     s.frames++;
+    release_unused();
     if (s.texts.size() <= kKeep) return;
     for (auto it = s.texts.begin(); it != s.texts.end();) {
         if (s.frames - it->second.last_used > kIdleFrames) {
@@ -344,7 +471,19 @@ void close_fonts() {
 namespace platform::render {
 
 ImageInfo image_info(const std::string& full_path) {
-    return sdl::entry(sdl::state().images, full_path, false).info;
+    auto& s = sdl::state();
+    s.ticks++;
+    sdl::ImageEntry& e = sdl::entry(s.images, full_path, false);
+    ImageInfo info = e.info;
+    if (!info.ok) return info;
+    auto users = e.users.lock();
+    if (!users) {
+        users = std::make_shared<const sdl::ImageUser>();
+        e.users = users;
+        e.idle_since = 0;
+    }
+    info.hold = std::move(users);
+    return info;
 }
 
 std::pair<double, double> measure_text(const std::string& font_name, double size, const std::string& text,
@@ -363,8 +502,8 @@ void forget_snapshot(uint64_t texture_id) {
 
 void clear_cache() {
     auto& s = sdl::state();
-    for (auto& [path, e] : s.images) sdl::free_pair(e.surface, e.texture);
-    for (auto& [path, e] : s.masks) sdl::free_pair(e.surface, e.texture);
+    for (auto& [path, e] : s.images) sdl::free_entry(e);
+    for (auto& [path, e] : s.masks) sdl::free_entry(e);
     for (auto& [key, e] : s.texts) sdl::free_pair(e.surface, e.texture);
     for (auto& [id, st] : s.snapshots)
         if (st.texture) SDL_DestroyTexture(st.texture);

@@ -2,6 +2,10 @@
 // (found through <resources>/fonts/fonts.json only), render targets and the snapshots' textures. Every
 // texture holds premultiplied colour. Implements render::image_info, measure_text, forget_snapshot,
 // clear_cache and release_all.
+//
+// An image's pixels live while a display object, mask or sheet holds them (render::ImageInfo::hold), and a
+// few megabytes of the most recently released stay warm; the rest is freed when a new image is looked up or
+// a frame is drawn. PNG files decode on worker threads that only decode; the loop's thread uploads.
 #pragma once
 
 #include <cstdint>
