@@ -1,14 +1,14 @@
 #include "platform/network.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "platform/internal/curl_library.hpp"
 #include "platform/internal/pumps.hpp"
 
 namespace platform::network {
@@ -43,20 +43,19 @@ struct Transfer {
 };
 
 struct State {
-    CURLM* multi = nullptr;
+    std::optional<CurlLibrary> curl;  // loaded for the first transfer
+    bool curl_tried = false;
+    CURLM* multi = nullptr;  // made with the first transfer
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
     std::vector<uint64_t> finished;  // in the order they finished, waiting for the next frame
     uint64_t next_id = 1;
     Settings settings;
 
-    State() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi = curl_multi_init();
-    }
     ~State() {
         transfers.clear();
-        curl_multi_cleanup(multi);
-        curl_global_cleanup();
+        if (!curl) return;
+        if (multi) curl->multi_cleanup(multi);
+        curl->global_cleanup();
     }
 };
 
@@ -65,15 +64,31 @@ State& state() {
     return s;
 }
 
+// The loaded library; only called once a transfer holds curl handles, so the library is loaded.
+const CurlLibrary& curl() {
+    return *state().curl;
+}
+
+// The multi handle, loading the library first; null when it cannot be loaded.
+CURLM* multi_handle() {
+    State& st = state();
+    if (!st.curl_tried) {
+        st.curl_tried = true;
+        st.curl = load_curl_library();
+    }
+    if (st.curl && !st.multi) st.multi = st.curl->multi_init();
+    return st.multi;
+}
+
 void Transfer::release_curl() {
     if (easy) {
-        if (multi) curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        if (multi) curl().multi_remove_handle(multi, easy);
+        curl().easy_cleanup(easy);
         easy = nullptr;
         multi = nullptr;
     }
     for (curl_slist** list : {&request_headers, &connect_to, &resolve}) {
-        curl_slist_free_all(*list);
+        if (*list) curl().slist_free_all(*list);
         *list = nullptr;
     }
     if (file) {
@@ -124,7 +139,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 curl_slist* make_list(const std::vector<std::string>& items) {
     curl_slist* list = nullptr;
-    for (auto& item : items) list = curl_slist_append(list, item.c_str());
+    for (auto& item : items) list = curl().slist_append(list, item.c_str());
     return list;
 }
 
@@ -155,7 +170,8 @@ std::string prepare(Transfer& t, const RequestParams& params) {
         if (!t.file) return "cannot write the file \"" + t.name + "\"";
         t.temp_path = temp;
     }
-    t.easy = curl_easy_init();
+    if (!multi_handle()) return "cannot load libcurl";
+    t.easy = curl().easy_init();
     if (!t.easy) return "cannot start a transfer";
     t.max_bytes = s.max_answer_bytes;
     t.request_headers = make_list(header_lines);
@@ -163,33 +179,33 @@ std::string prepare(Transfer& t, const RequestParams& params) {
     t.resolve = make_list(s.resolve);
 
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, t.response.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, s.max_redirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connect_timeout_ms);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s.timeout_ms);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.max_answer_bytes));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!s.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, s.ca_file.c_str());
-    if (t.connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connect_to);
-    if (t.resolve) curl_easy_setopt(e, CURLOPT_RESOLVE, t.resolve);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, s.user_agent.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.request_headers);
+    curl().easy_setopt(e, CURLOPT_URL, t.response.url.c_str());
+    curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easy_setopt(e, CURLOPT_MAXREDIRS, s.max_redirects);
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connect_timeout_ms);
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, s.timeout_ms);
+    curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.max_answer_bytes));
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.ca_file.empty()) curl().easy_setopt(e, CURLOPT_CAINFO, s.ca_file.c_str());
+    if (t.connect_to) curl().easy_setopt(e, CURLOPT_CONNECT_TO, t.connect_to);
+    if (t.resolve) curl().easy_setopt(e, CURLOPT_RESOLVE, t.resolve);
+    curl().easy_setopt(e, CURLOPT_USERAGENT, s.user_agent.c_str());
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.request_headers);
     if (params.method == "POST") {
         t.post_body = params.body;
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.post_body.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.post_body.size()));
+        curl().easy_setopt(e, CURLOPT_POST, 1L);
+        curl().easy_setopt(e, CURLOPT_POSTFIELDS, t.post_body.data());
+        curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.post_body.size()));
     }
     return {};
 }
@@ -207,7 +223,7 @@ std::string describe(const Transfer& t, CURLcode code) {
     if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
         return "the answer is larger than " + std::to_string(t.max_bytes) + " bytes";
     if (t.write_failed) return "cannot write the file \"" + t.name + "\"";
-    std::string text = curl_easy_strerror(code);
+    std::string text = curl().easy_strerror(code);
     if (t.errbuf[0]) text += ": " + std::string(t.errbuf);
     return text;
 }
@@ -215,15 +231,16 @@ std::string describe(const Transfer& t, CURLcode code) {
 // Moves every transfer curl has finished to the finished list; runs no listener.
 void collect() {
     State& st = state();
+    if (!st.multi) return;
     int running = 0;
-    curl_multi_perform(st.multi, &running);
+    curl().multi_perform(st.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(st.multi, &left)) {
+    while (CURLMsg* msg = curl().multi_info_read(st.multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURLcode code = msg->data.result;
         Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &t->response.status);
+        curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        curl().easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &t->response.status);
         t->release_curl();  // also closes a download's file, which may report a write error
         mark_finished(*t, code == CURLE_OK && !t->write_failed ? "" : describe(*t, code));
     }
@@ -267,7 +284,7 @@ Handle start(std::unique_ptr<Transfer> t, const RequestParams& params) {
     Handle handle(t->id);
     std::string problem = prepare(*t, params);
     if (problem.empty()) {
-        if (curl_multi_add_handle(st.multi, t->easy) == CURLM_OK)
+        if (curl().multi_add_handle(st.multi, t->easy) == CURLM_OK)
             t->multi = st.multi;
         else
             problem = "cannot start a transfer";
@@ -368,7 +385,7 @@ bool wait_for_answers(double wall_ms_guard) {
         if (!in_flight) return true;
         double left = deadline - wall_ms();
         if (left <= 0) return false;
-        curl_multi_poll(st.multi, nullptr, 0, static_cast<int>(std::clamp(left, 1.0, 100.0)), nullptr);
+        curl().multi_poll(st.multi, nullptr, 0, static_cast<int>(std::clamp(left, 1.0, 100.0)), nullptr);
     }
 }
 
@@ -420,9 +437,9 @@ void cancel_all() {
 void reset() {
     cancel_all();
     State& st = state();
-    // A fresh multi handle also closes the connections kept open for reuse.
-    curl_multi_cleanup(st.multi);
-    st.multi = curl_multi_init();
+    // A fresh multi handle, made with the next transfer, also closes the connections kept open for reuse.
+    if (st.multi) curl().multi_cleanup(st.multi);
+    st.multi = nullptr;
     st.settings = Settings{};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/program.hpp"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -122,7 +124,21 @@ std::string apply_launch_options(const LaunchOptions& options) {
     return options.natives_file.empty() ? std::string() : native::load_natives_file(options.natives_file);
 }
 
+namespace {
+
+// Pixels, textures and sound samples are large blocks that come and go with what is on screen. glibc would
+// raise its mmap threshold after the first such block is freed and from then on keep them in the heap, which
+// never shrinks; a fixed threshold maps each on its own and returns it to the system when it is freed.
+void keep_large_blocks_apart() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+}  // namespace
+
 bool start_platform(const Config& given) {
+    keep_large_blocks_apart();
     Config config = given;
     if (config.resources_dir.empty()) config.resources_dir = TAVRELLO_DEFAULT_RESOURCES;
     if (config.documents_dir.empty()) config.documents_dir = default_documents_dir();
