@@ -37,6 +37,18 @@ TEST(RunCommand, RunsInTheFolderGiven) {
     EXPECT_EQ(got.output, std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
+TEST(RunCommand, MeasuresThePeakResidentMemoryOfTheProgram) {
+    // The shell holds a text of 32 MB read from a pipe; `true` holds next to nothing.
+    harness::Outcome big =
+        harness::run_command({"sh", "-c", "x=$(head -c 33554432 /dev/zero | tr '\\0' x); echo ${#x}"});
+    harness::Outcome small = harness::run_command({"true"});
+    EXPECT_EQ(big.status, 0);
+    EXPECT_EQ(big.output, "33554432\n");
+    EXPECT_GT(big.peak_rss_kb, 32 * 1024);
+    EXPECT_GT(small.peak_rss_kb, 0);
+    EXPECT_LT(small.peak_rss_kb, big.peak_rss_kb - 16 * 1024);
+}
+
 TEST(RunCommand, AProgramThatCannotStartSaysSo) {
     harness::Outcome got = harness::run_command({"tavrello-no-such-program"});
     EXPECT_EQ(got.status, -1);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,13 +50,15 @@ std::string read_all(int fd) {
     }
 }
 
-int exit_status(pid_t pid) {
+// Waits for the program and fills in its exit status and peak resident memory.
+void wait_for(pid_t pid, Outcome& outcome) {
     int status = 0;
-    while (waitpid(pid, &status, 0) != pid)
-        if (errno != EINTR) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    struct rusage usage {};
+    while (wait4(pid, &status, 0, &usage) != pid)
+        if (errno != EINTR) return;
+    outcome.peak_rss_kb = usage.ru_maxrss;
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.status = 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -82,7 +85,7 @@ Outcome run_command(std::vector<std::string> argv, const RunOptions& options) {
         outcome.output = "cannot run " + argv[0] + ": " + strerror(spawned);
     } else {
         outcome.output = read_all(pipe_fds[0]);
-        outcome.status = exit_status(pid);
+        wait_for(pid, outcome);
     }
     close(pipe_fds[0]);
     return outcome;

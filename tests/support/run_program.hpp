@@ -17,6 +17,9 @@ struct RunOptions {
 struct Outcome {
     int status = -1;     // the exit status; 128 + the signal when one ended it; -1 when it did not start
     std::string output;  // standard output and standard error together, in the order written
+    // The program's peak resident memory; never below this process's own peak when it started the program
+    // (the kernel counts the process the program was started from), so measure from a small process.
+    long peak_rss_kb = 0;
 };
 
 // argv[0] is an absolute path or a name found on PATH. Waits for the program to end.

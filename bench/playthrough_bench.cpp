@@ -1,0 +1,176 @@
+// The play-through's memory and its slowest frame.
+//
+// BM_PlaythroughPeakMemory runs the real `tavrello` on assets/playthrough.script and the bare SDL start
+// program, and reports both peak resident memories. BM_PlaythroughFrames plays the same script in this
+// process with every frame drawn, as the window draws them, and reports the slowest frame's main-thread CPU
+// time with its scene, and the resident memory on the first title visit and after returning to it.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/composer.hpp"
+#include "platform/internal/driver.hpp"
+#include "platform/internal/render.hpp"
+#include "platform/program.hpp"
+#include "root/root.hpp"
+#include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScript = fs::path(TAVRELLO_SOURCE_DIR) / "assets" / "playthrough.script";
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long own_peak_kb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string word; in >> word;)
+        if (word == "VmHWM:") {
+            long kb = 0;
+            in >> kb;
+            return kb;
+        }
+    return 0;
+}
+
+void BM_PlaythroughPeakMemory(benchmark::State& state) {
+    harness::TempDir dir("tavrello-memory-bench");
+    std::vector<double> game, bare;
+    for (auto _ : state) {
+        fs::remove_all(dir / "documents");
+        auto b = harness::run_command({BARE_START_BINARY}, {.env = {"SDL_VIDEODRIVER=offscreen"}});
+        auto g = harness::run_program(
+            {"--headless", "--documents", (dir / "documents").string(), "--script", kScript.string()},
+            {.dir = dir.path()});
+        if (b.status != 0 || g.status != 0) {
+            state.SkipWithError(b.status != 0 ? "the bare SDL start failed" : g.output.c_str());
+            break;
+        }
+        // A program's peak counts at least this process's own peak when it was started.
+        if (own_peak_kb() >= std::min(b.peak_rss_kb, g.peak_rss_kb)) {
+            state.SkipWithError("this process is too large to measure from: run the benchmark on its own");
+            break;
+        }
+        bare.push_back(b.peak_rss_kb / 1024.0);
+        game.push_back(g.peak_rss_kb / 1024.0);
+    }
+    double g = median(game), b = median(bare);
+    state.counters["peak_MB"] = g;
+    state.counters["bare_sdl_peak_MB"] = b;
+    state.counters["over_bare_MB"] = g - b;
+}
+BENCHMARK(BM_PlaythroughPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double resident_mb() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// What one run of the script saw, frame by frame.
+struct FrameWatch {
+    bool on = false;
+    double frame_start = 0;
+    double slowest_ms = 0;
+    std::string slowest_scene;
+    uint64_t slowest_frame = 0;
+    bool left_title = false;
+    double first_title_mb = 0, last_mb = 0;
+    std::string last_scene;
+
+    void start_frame() { frame_start = thread_cpu_ms(); }
+    // After the frame's own work: draws it (headless draws only for screenshots), then takes its measure.
+    void end_frame() {
+        if (!on) return;
+        platform::render::draw_frame();
+        double ms = thread_cpu_ms() - frame_start;
+        std::string scene = platform::composer::getSceneName();
+        if (ms > slowest_ms) {
+            slowest_ms = ms;
+            slowest_scene = scene;
+            slowest_frame = platform::runtime().frame_count();
+        }
+        last_mb = resident_mb();
+        if (scene == "menu" && !left_title) first_title_mb = last_mb;
+        if (scene != "menu" && !scene.empty()) left_title = true;
+        last_scene = scene;
+    }
+};
+
+FrameWatch& watch() {
+    static FrameWatch w;
+    static bool hooked = false;
+    if (!hooked) {
+        // The frame's first and last work; the platform's own input pump runs before the first.
+        platform::add_frame_phase(platform::Phase::Input, [] { watch().start_frame(); });
+        platform::add_frame_phase(platform::Phase::Draw, [] { watch().end_frame(); });
+        hooked = true;
+    }
+    return w;
+}
+
+void BM_PlaythroughFrames(benchmark::State& state) {
+    std::vector<std::string> lines;
+    std::ifstream in(kScript);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("screenshot", 0) != 0) lines.push_back(line);  // every frame is drawn anyway
+    std::vector<double> slowest, first_title, returned;
+    std::map<std::string, int> slowest_scenes;
+    for (auto _ : state) {
+        harness::TempDir dir("tavrello-frames-bench");
+        platform::LaunchOptions launch;
+        platform::parse_command_line({"--headless", "--documents", (dir / "documents").string()}, launch);
+        launch.config.temporary_dir = (dir / "tmp").string();
+        if (!platform::apply_launch_options(launch).empty() || !platform::start_platform(launch.config)) {
+            state.SkipWithError("the headless platform did not start");
+            break;
+        }
+        FrameWatch& w = watch();
+        w = FrameWatch{};
+        w.on = true;
+        platform::guarded("start-up", root::start_game);
+        std::string err;
+        for (const auto& line : lines)
+            if (!(err = platform::driver::run_line(line)).empty()) break;
+        w.on = false;
+        platform::stop_platform();
+        if (!err.empty() || w.last_scene != "menu") {
+            state.SkipWithError(err.empty() ? "the play-through did not return to the title" : err.c_str());
+            break;
+        }
+        slowest.push_back(w.slowest_ms);
+        slowest_scenes[w.slowest_scene + " (frame " + std::to_string(w.slowest_frame) + ")"]++;
+        first_title.push_back(w.first_title_mb);
+        returned.push_back(w.last_mb);
+    }
+    state.counters["slowest_frame_ms"] = median(slowest);
+    state.counters["first_title_MB"] = median(first_title);
+    state.counters["returned_title_MB"] = median(returned);
+    state.counters["returned_over_first_MB"] = median(returned) - median(first_title);
+    std::string label;
+    for (auto& [scene, n] : slowest_scenes) label += (label.empty() ? "slowest in " : ", ") + scene;
+    state.SetLabel(label);
+}
+BENCHMARK(BM_PlaythroughFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
