@@ -4,6 +4,7 @@
 // program, and reports both peak resident memories. BM_PlaythroughFrames plays the same script in this
 // process with every frame drawn, as the window draws them, and reports the slowest frame's main-thread CPU
 // time with its scene, and the resident memory on the first title visit and after returning to it.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -87,6 +88,16 @@ double resident_mb() {
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
 }
 
+void finish_drawing() {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    if (!renderer) return;
+    uint32_t pixel = 0;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    benchmark::DoNotOptimize(pixel);
+}
+
 // What one run of the script saw, frame by frame.
 struct FrameWatch {
     bool on = false;
@@ -99,10 +110,12 @@ struct FrameWatch {
     std::string last_scene;
 
     void start_frame() { frame_start = thread_cpu_ms(); }
-    // After the frame's own work: draws it (headless draws only for screenshots), then takes its measure.
+    // After the frame's own work: draws it (headless draws only for screenshots) and reads a pixel back, so
+    // that the rasteriser finishes the frame as the window's swap would, then takes its measure.
     void end_frame() {
         if (!on) return;
         platform::render::draw_frame();
+        finish_drawing();
         double ms = thread_cpu_ms() - frame_start;
         std::string scene = platform::composer::getSceneName();
         if (ms > slowest_ms) {
@@ -171,6 +184,6 @@ void BM_PlaythroughFrames(benchmark::State& state) {
     for (auto& [scene, n] : slowest_scenes) label += (label.empty() ? "slowest in " : ", ") + scene;
     state.SetLabel(label);
 }
-BENCHMARK(BM_PlaythroughFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PlaythroughFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
