@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/backend/sdl/sdl_mixer.hpp"
@@ -296,8 +297,12 @@ namespace {
 // The device's samples are decoded on a worker thread; the loop takes them when the sound first plays.
 void decode_for_device(SoundData& data, std::string bytes) {
     Mixer* device = &mixer();
-    data.decoding =
-        std::async(std::launch::async, [device, bytes = std::move(bytes)] { return device->decode(bytes); });
+    auto file = std::make_shared<const std::string>(std::move(bytes));
+    try {
+        data.decoding = std::async(std::launch::async, [device, file] { return device->decode(*file); });
+    } catch (const std::system_error&) {
+        data.chunk = device->decode(*file);  // no thread to be had: decoded here
+    }
 }
 
 // Waits for the worker decoding the sound, once; the samples then belong to the loop.

@@ -328,4 +328,24 @@ TEST(Render, APngBrokenAfterAValidHeaderDrawsThePlaceholderAndSaysSo) {
     EXPECT_EQ(lines, 1);
 }
 
+TEST(Render, ManyImagesLoadedAtOnceAllDrawTheirOwnPixels) {
+    harness::Harness h(screen(640, 960));
+    display::setDefault_background(1, 1, 1);
+    // More files than decode on workers at once, each in a colour of its own, in a grid of 10 x 10 units.
+    constexpr int kFiles = 120;
+    auto colour = [](int i) { return Rgb{i * 2, 255 - i * 2, 128}; };
+    for (int i = 0; i < kFiles; ++i)
+        write_png(h.documents() / ("tile" + std::to_string(i) + ".png"), 8, 8, colour(i), colour(i));
+    for (int i = 0; i < kFiles; ++i) {
+        auto img =
+            display::newImageRect(nullptr, "tile" + std::to_string(i) + ".png", Dir::Documents, 10, 10);
+        img->x = 5 + 10 * (i % 30);
+        img->y = 5 + 10 * (i / 30);
+    }
+    Picture p(h.screenshot("tiles.png"));
+    ASSERT_TRUE(p.ok());
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_PRED2(same, p.at(5 + 10 * (i % 30), 5 + 10 * (i / 30)), colour(i)) << "tile " << i;
+}
+
 }  // namespace

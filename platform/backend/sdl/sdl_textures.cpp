@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <semaphore>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +29,7 @@ namespace {
 
 // Images decode on up to this many workers at once; the loop's thread uploads them.
 constexpr std::ptrdiff_t kDecoders = 4;
+constexpr int kMaxWaitingWorkers = 64;
 // Images no longer used stay decoded while the most recently used of them take at most this many bytes.
 constexpr double kWarmBytes = 4 * 1024 * 1024;
 
@@ -61,7 +65,8 @@ struct FontMap {
 struct State {
     bool ttf_started = false;
     std::counting_semaphore<kDecoders> decoders{kDecoders};
-    uint64_t ticks = 0;  // counts the image look-ups, the clock of the warm set
+    std::atomic<int> waiting_workers = 0;  // started and not yet done
+    uint64_t ticks = 0;                    // counts the image look-ups, the clock of the warm set
     ImageCache images;
     ImageCache masks;
     FontMap font_map;
@@ -155,13 +160,27 @@ ImageEntry decode(const std::string& path, bool as_mask) {
     ImageEntry e;
     if (auto size = png_size(path)) {
         e.info = {size->first, size->second, true, nullptr};
-        auto& decoders = state().decoders;
-        e.decoding = std::async(std::launch::async, [&decoders, path, as_mask] {
-            decoders.acquire();
-            SDL_Surface* s = decode_surface(path, as_mask);
-            decoders.release();
-            return s;
-        });
+        auto& s = state();
+        auto work = [&s, path, as_mask] {
+            s.decoders.acquire();
+            SDL_Surface* surface = decode_surface(path, as_mask);
+            s.decoders.release();
+            s.waiting_workers--;
+            return surface;
+        };
+        // Past a few dozen waiting workers (or with no thread to be had) the loop decodes the file when it is
+        // first drawn.
+        if (s.waiting_workers < kMaxWaitingWorkers) {
+            try {
+                s.waiting_workers++;
+                e.decoding = std::async(std::launch::async, work);
+                return e;
+            } catch (const std::system_error&) {
+                s.waiting_workers--;
+            }
+        }
+        e.decoding =
+            std::async(std::launch::deferred, [path, as_mask] { return decode_surface(path, as_mask); });
         return e;
     }
     e.surface = decode_surface(path, as_mask);
@@ -180,6 +199,9 @@ void take_decoded(ImageEntry& e) {
 }
 
 void free_entry(ImageEntry& e) {
+    // A decode left for the loop is dropped unrun; a worker's is waited for.
+    if (e.decoding.valid() && e.decoding.wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
+        e.decoding = {};
     take_decoded(e);
     free_pair(e.surface, e.texture);
     e.surface = nullptr;
