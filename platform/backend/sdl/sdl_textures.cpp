@@ -37,9 +37,10 @@ struct ImageEntry {
     render::ImageInfo info;          // without its hold: the entry only watches its users
     SDL_Surface* surface = nullptr;  // decoded and premultiplied, until a texture takes its place
     SDL_Texture* texture = nullptr;
-    std::future<SDL_Surface*> decoding;  // a worker decoding the surface, until the loop takes it
-    std::weak_ptr<const void> users;     // the display objects, masks and sheets drawing from it
-    uint64_t idle_since = 0;             // when its last user let go (0 while it has users)
+    std::future<SDL_Surface*> decoding;           // a worker decoding the surface, until the loop takes it
+    std::shared_ptr<std::atomic<bool>> unwanted;  // set when the entry goes before its worker has begun
+    std::weak_ptr<const void> users;              // the display objects, masks and sheets drawing from it
+    uint64_t idle_since = 0;                      // when its last user let go (0 while it has users)
 };
 
 using ImageCache = std::unordered_map<std::string, ImageEntry>;
@@ -161,9 +162,10 @@ ImageEntry decode(const std::string& path, bool as_mask) {
     if (auto size = png_size(path)) {
         e.info = {size->first, size->second, true, nullptr};
         auto& s = state();
-        auto work = [&s, path, as_mask] {
+        auto unwanted = std::make_shared<std::atomic<bool>>(false);
+        auto work = [&s, path, as_mask, unwanted] {
             s.decoders.acquire();
-            SDL_Surface* surface = decode_surface(path, as_mask);
+            SDL_Surface* surface = *unwanted ? nullptr : decode_surface(path, as_mask);
             s.decoders.release();
             s.waiting_workers--;
             return surface;
@@ -174,6 +176,7 @@ ImageEntry decode(const std::string& path, bool as_mask) {
             try {
                 s.waiting_workers++;
                 e.decoding = std::async(std::launch::async, work);
+                e.unwanted = std::move(unwanted);
                 return e;
             } catch (const std::system_error&) {
                 s.waiting_workers--;
@@ -199,9 +202,11 @@ void take_decoded(ImageEntry& e) {
 }
 
 void free_entry(ImageEntry& e) {
-    // A decode left for the loop is dropped unrun; a worker's is waited for.
+    // A decode left for the loop is dropped unrun; a worker that has not begun skips its file, and one
+    // decoding is waited for.
     if (e.decoding.valid() && e.decoding.wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
         e.decoding = {};
+    if (e.unwanted) *e.unwanted = true;
     take_decoded(e);
     free_pair(e.surface, e.texture);
     e.surface = nullptr;
@@ -524,6 +529,10 @@ void forget_snapshot(uint64_t texture_id) {
 
 void clear_cache() {
     auto& s = sdl::state();
+    // Every worker not yet begun is told first, so that none decodes while another is waited for.
+    for (auto* cache : {&s.images, &s.masks})
+        for (auto& [path, e] : *cache)
+            if (e.unwanted) *e.unwanted = true;
     for (auto& [path, e] : s.images) sdl::free_entry(e);
     for (auto& [path, e] : s.masks) sdl::free_entry(e);
     for (auto& [key, e] : s.texts) sdl::free_pair(e.surface, e.texture);
