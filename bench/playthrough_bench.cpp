@@ -3,7 +3,8 @@
 // BM_PlaythroughPeakMemory runs the real `tavrello` on assets/playthrough.script and the bare SDL start
 // program, and reports both peak resident memories. BM_PlaythroughFrames plays the same script in this
 // process with every frame drawn, as the window draws them, and reports the slowest frame's main-thread CPU
-// time with its scene, and the resident memory on the first title visit and after returning to it.
+// time with its scene, and the resident memory on the first title visit and after returning to it (all of it,
+// and the growth of what is not a mapped file: the libraries' code paged in as more of it runs is not).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -82,10 +83,16 @@ double thread_cpu_ms() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double resident_mb() {
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+struct Resident {
+    double all_mb = 0;
+    double anonymous_mb = 0;  // without the pages of mapped files (libraries' code, fonts)
+};
+
+Resident resident() {
+    long pages = 0, resident = 0, file_backed = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident >> file_backed;
+    double page_mb = static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+    return {resident * page_mb, (resident - file_backed) * page_mb};
 }
 
 void finish_drawing() {
@@ -106,7 +113,7 @@ struct FrameWatch {
     std::string slowest_scene;
     uint64_t slowest_frame = 0;
     bool left_title = false;
-    double first_title_mb = 0, last_mb = 0;
+    Resident first_title, last;
     std::string last_scene;
 
     void start_frame() { frame_start = thread_cpu_ms(); }
@@ -123,8 +130,8 @@ struct FrameWatch {
             slowest_scene = scene;
             slowest_frame = platform::runtime().frame_count();
         }
-        last_mb = resident_mb();
-        if (scene == "menu" && !left_title) first_title_mb = last_mb;
+        last = resident();
+        if (scene == "menu" && !left_title) first_title = last;
         if (scene != "menu" && !scene.empty()) left_title = true;
         last_scene = scene;
     }
@@ -147,7 +154,7 @@ void BM_PlaythroughFrames(benchmark::State& state) {
     std::ifstream in(kScript);
     for (std::string line; std::getline(in, line);)
         if (line.rfind("screenshot", 0) != 0) lines.push_back(line);  // every frame is drawn anyway
-    std::vector<double> slowest, first_title, returned;
+    std::vector<double> slowest, first_title, returned, returned_anonymous;
     std::map<std::string, int> slowest_scenes;
     for (auto _ : state) {
         harness::TempDir dir("tavrello-frames-bench");
@@ -173,13 +180,15 @@ void BM_PlaythroughFrames(benchmark::State& state) {
         }
         slowest.push_back(w.slowest_ms);
         slowest_scenes[w.slowest_scene + " (frame " + std::to_string(w.slowest_frame) + ")"]++;
-        first_title.push_back(w.first_title_mb);
-        returned.push_back(w.last_mb);
+        first_title.push_back(w.first_title.all_mb);
+        returned.push_back(w.last.all_mb);
+        returned_anonymous.push_back(w.last.anonymous_mb - w.first_title.anonymous_mb);
     }
     state.counters["slowest_frame_ms"] = median(slowest);
     state.counters["first_title_MB"] = median(first_title);
     state.counters["returned_title_MB"] = median(returned);
     state.counters["returned_over_first_MB"] = median(returned) - median(first_title);
+    state.counters["returned_over_first_anon_MB"] = median(returned_anonymous);
     std::string label;
     for (auto& [scene, n] : slowest_scenes) label += (label.empty() ? "slowest in " : ", ") + scene;
     state.SetLabel(label);
