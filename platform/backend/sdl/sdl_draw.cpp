@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -528,8 +529,35 @@ bool save_screen(const std::string& full_path, const std::function<int(SDL_Surfa
 
 }  // namespace
 
+namespace {
+
+// An RGB24 surface as a PNG at zlib's fastest level: screenshots are many and large, and a run that takes one
+// waits for it. Returns 0, or -1 with SDL's error set.
+int write_png(SDL_Surface* s, const char* path) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return SDL_SetError("cannot open the file");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return SDL_SetError("libpng could not write the picture");
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, s->w, s->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < s->h; ++y) png_write_row(png, static_cast<png_const_bytep>(s->pixels) + y * s->pitch);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 ? 0 : SDL_SetError("cannot write the file");
+}
+
+}  // namespace
+
 bool save_screen_png(const std::string& full_path) {
-    return save_screen(full_path, [](SDL_Surface* s, const char* tmp) { return IMG_SavePNG(s, tmp); });
+    return save_screen(full_path, write_png);
 }
 
 bool save_screen_jpeg(const std::string& full_path) {
