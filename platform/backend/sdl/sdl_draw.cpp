@@ -17,6 +17,7 @@
 
 #include "platform/backend/sdl/sdl_textures.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
+#include "platform/internal/native_views.hpp"
 #include "platform/internal/render.hpp"
 
 namespace platform::sdl {
@@ -469,12 +470,19 @@ Matrix screen_view() {
     return {s, 0, 0, s, -mt.realOriginX * s, -mt.realOriginY * s};
 }
 
-void draw_stage() {
+// What a person sees adds the native components' ads over the stage; the game's own captures hold only the
+// stage, as a phone's would.
+enum class Seen { Stage, ByPerson };
+
+void draw_stage(Seen seen) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer(), &w, &h);
     apply_target(Target{nullptr, w, h, std::nullopt});
     clear(display::background());
     draw_object(*display::stage(), screen_view(), 1);
+    if (seen == Seen::ByPerson) {
+        if (GroupPtr views = native_views::overlay()) draw_object(*views, screen_view(), 1);
+    }
     frame_drawn();
 }
 
@@ -509,16 +517,17 @@ namespace platform::render {
 
 void draw_frame() {
     if (!is_open()) return;
-    sdl::draw_stage();
+    sdl::draw_stage(sdl::Seen::ByPerson);
     SDL_RenderPresent(sdl::renderer());
 }
 
 namespace {
 
 // Draws the screen as it looks now and hands its pixels to `write`, which saves them to a temporary name.
-bool save_screen(const std::string& full_path, const std::function<int(SDL_Surface*, const char*)>& write) {
+bool save_screen(const std::string& full_path, sdl::Seen seen,
+                 const std::function<int(SDL_Surface*, const char*)>& write) {
     if (!is_open()) return false;
-    sdl::draw_stage();
+    sdl::draw_stage(seen);
     SDL_Surface* s = sdl::read_pixels(sdl::state().target.width, sdl::state().target.height);
     if (!s) return sdl::renderer_failed("could not read the screen");
     bool ok = sdl::save_whole(full_path, [s, &write](const char* tmp) { return write(s, tmp); });
@@ -529,11 +538,13 @@ bool save_screen(const std::string& full_path, const std::function<int(SDL_Surfa
 }  // namespace
 
 bool save_screen_png(const std::string& full_path) {
-    return save_screen(full_path, [](SDL_Surface* s, const char* tmp) { return IMG_SavePNG(s, tmp); });
+    return save_screen(full_path, sdl::Seen::ByPerson,
+                       [](SDL_Surface* s, const char* tmp) { return IMG_SavePNG(s, tmp); });
 }
 
 bool save_screen_jpeg(const std::string& full_path) {
-    return save_screen(full_path, [](SDL_Surface* s, const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
+    return save_screen(full_path, sdl::Seen::Stage,
+                       [](SDL_Surface* s, const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
 }
 
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
