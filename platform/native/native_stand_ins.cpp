@@ -324,6 +324,12 @@ struct StandIn::State : std::enable_shared_from_this<StandIn::State> {
         std::optional<native_views::Edge> asked;   // a load awaiting its status
         std::optional<native_views::Edge> loaded;  // where the loaded banner sits
         bool shown = false;
+        // The banner asked for has come: it shows itself.
+        void arrive() {
+            loaded = asked;
+            asked.reset();
+            shown = true;
+        }
     };
     std::map<std::string, Banner> banners;  // by entry
 
@@ -345,11 +351,7 @@ void StandIn::State::banner_call(const EntrySpec& entry, const std::string& op, 
     Banner& banner = banners[entry.name];
     if (names_call(ad.load, op, rest)) {
         banner.asked = edge_asked(ad, rest);
-        if (ad.at_once) {
-            banner.loaded = banner.asked;
-            banner.asked.reset();
-            banner.shown = true;
-        }
+        if (ad.at_once) banner.arrive();
     } else if (names_call(ad.show, op, rest)) {
         banner.shown = banner.loaded.has_value();
     } else if (names_call(ad.hide, op, rest)) {
@@ -377,9 +379,7 @@ void StandIn::State::watch(const EntrySpec& from, const Json& event) {
     auto banner = banners.find(from.name);
     if (ad.load && type == "banner" && status == ad.loaded && banner != banners.end() &&
         banner->second.asked) {
-        banner->second.loaded = banner->second.asked;
-        banner->second.asked.reset();
-        banner->second.shown = true;
+        banner->second.arrive();
         show_banner_view(from);
     }
 }
