@@ -284,7 +284,7 @@ void list_answer(const network::Response& r) {
         load_save::Save(games, kListFile);
         for (const Json& game : games) fetch_icon(game);
     }
-    utils::log(Json("server_request:crosspromo:data"));
+    utils::log(Json{{"event_id", "server_request:crosspromo:data"}});
 }
 
 Json stored_version() {
@@ -350,7 +350,7 @@ void version_answer(const network::Response& r) {
     load_save::Save(Json{{"version", lib_crosspromo_v2::version_of(answer->value("version", Json()))},
                          {"last_update", platform::epoch_seconds()}},
                     kRemoteVersionFile);
-    utils::log(Json("server_request:crosspromo:version"));
+    utils::log(Json{{"event_id", "server_request:crosspromo:version"}});
 }
 
 }  // namespace
@@ -377,7 +377,8 @@ void openDownloadURL(const Json& position) {
     const Json& game = list[static_cast<size_t>(at) - 1];
     const Json store = game.is_object() ? game.value("url_store", Json()) : Json();
     if (!store.is_string() || store.get<std::string>().empty()) return;
-    utils::log(Json("crosspromo:" + utils::text_of(game.value("app_id", Json(""))) + ":" + target()));
+    utils::log(
+        Json{{"event_id", "crosspromo:" + utils::text_of(game.value("app_id", Json(""))) + ":" + target()}});
     platform::native::open_url((target() == "windows" ? "zune:" : "https://") + store.get<std::string>());
 }
 

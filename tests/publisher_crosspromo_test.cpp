@@ -3,6 +3,7 @@
 // strip's layout, tap, fling, end snap and glide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/load_save.hpp"
@@ -62,29 +63,31 @@ TEST(CrossPromoStrip, FirstStartFetchesTheListAndEveryIconTogetherAndDrawsAtTheF
     PromoRun run;
     run.server().route(kList, {.body = answer({record("new_a"), record("new_b")})});
     serve_icons(run, {"new_a", "new_b"});
-    run.start({.target = "amazon"});
-    run->wait(300);
+    run.start({.target = "amazon", .gameanalytics = true});
+    run.settle(300);
     EXPECT_TRUE(run.loading_dots_shown());
     EXPECT_TRUE(icons(run).empty());
     EXPECT_EQ(run.urls(), (std::vector<std::string>{kListUrl + "0", icon_url("new_a"), icon_url("new_b")}));
     auto t = run.request_times();
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[1], t[2]) << "side by side";
-    run->wait(300);
+    run.settle(300);
     EXPECT_EQ(icons(run), (std::vector<std::string>{"new_a.png", "new_b.png"}));
     EXPECT_FALSE(run.loading_dots_shown());
-    EXPECT_EQ(run.written(), (std::vector<std::string>{"crossPromoVersion.data", "crossPromoVersion.data",
-                                                       "crossPromo.data", "new_a-hd.png", "new_b-hd.png"}));
+    // The version file is made with 0 at the request, then renewed by the answer; the icons come in any
+    // order.
+    auto written = run.written();
+    ASSERT_EQ(written.size(), 5u);
+    std::sort(written.begin() + 3, written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"crossPromoVersion.data", "crossPromoVersion.data",
+                                                 "crossPromo.data", "new_a-hd.png", "new_b-hd.png"}));
     auto list = load_save::Load("crossPromo.data");
     ASSERT_TRUE(list);
     EXPECT_EQ((*list)["2"]["url_icon_hd"], std::string(promo::kHost) + "/icons/new_b-hd.png");
     EXPECT_EQ(*run.file("crossPromoVersion.data"),
               "version<=>4~last_update<=>" + std::to_string(promo::kEpoch) + "~");
     EXPECT_EQ(run.file("new_a-hd.png"), kCard);
-    bool reported = false;
-    for (const Json& e : run->events("analytics"))
-        reported |= e["args"].dump().find("server_request:crosspromo:data") != std::string::npos;
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(run.analytics_with({"server_request:crosspromo:data"}));
 }
 
 TEST(CrossPromoStrip, WithoutAnswersTheShippedListShowsAfterTwentyPolls) {
@@ -97,8 +100,8 @@ TEST(CrossPromoStrip, WithoutAnswersTheShippedListShowsAfterTwentyPolls) {
         {"server down", true, {}},
         {"not JSON", false, {.body = "<html>"}},
         {"JSON not an object", false, {.body = "[]"}},
-        {"cut short", false, {.body = answer({record("a")}), .cut_after = 5}},
-        {"error status", false, {.status = 500, .body = answer({record("a")})}},
+        {"cut short", false, {.body = answer(Json::array({record("a")})), .cut_after = 5}},
+        {"error status", false, {.status = 500, .body = answer(Json::array({record("a")}))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,11 +144,11 @@ TEST(CrossPromoStrip, ARestartDrawsAFreshCompleteListAtOnceAndRefreshesAStaleOne
         PromoRun run;
         run.server().route(kList, {.body = answer(Json::array())});
         run.start({.target = "amazon", .files = files, .server_down = c.server_down});
-        run->wait(c.until_drawn_ms - 40);
         if (c.requests > 0) {
+            run.settle(c.until_drawn_ms - 40);
             EXPECT_TRUE(icons(run).empty());
         }
-        run->wait(40);
+        run.settle(40);
         EXPECT_EQ(icons(run), (std::vector<std::string>{"new_a.png", "new_b.png"}));
         EXPECT_EQ(run.urls().size(), c.requests);
         if (c.requests > 0) {
@@ -164,7 +167,7 @@ TEST(CrossPromoStrip, AnIconNameThatIsNotAPlainPictureNameIsNeverRequestedOrWrit
         run.server().route(kList, {.body = answer({game, record("new_a")})});
         serve_icons(run, {"new_a"});
         run.start({.target = "amazon"});
-        run->wait(300);
+        run.settle(300);
         EXPECT_EQ(run.urls(), (std::vector<std::string>{kListUrl + "0", icon_url("new_a")}));
         for (const auto& name : run.written())
             EXPECT_TRUE(name == "crossPromoVersion.data" || name == "crossPromo.data" ||
@@ -188,7 +191,7 @@ class StripShown : public testing::Test {
         }
         files["crossPromo.data"] = key_values(list);
         files["crossPromoVersion.data"] = version_file(60);
-        run.start({.target = "amazon", .files = files});
+        run.start({.target = "amazon", .files = files, .gameanalytics = true});
         run->wait(20);
         ASSERT_EQ(icons(run).size(), 4u);
     }
@@ -228,13 +231,8 @@ TEST_F(StripShown, AReleaseNineUnitsAwayIsATapAndTenIsAFling) {
     auto opened = run->events("open_url");
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0]["url"], "https://www.amazon.com/gp/mas/dl/android?p=com.zorbil.pancake_tower");
-    bool design = false, touched = false;
-    for (const Json& e : run->events("analytics")) {
-        design |= e["args"].dump().find("crosspromo:pancake_tower:amazon") != std::string::npos;
-        touched |= e["args"].dump().find("App name: pancake_tower") != std::string::npos;
-    }
-    EXPECT_TRUE(design);
-    EXPECT_TRUE(touched);
+    EXPECT_TRUE(run.analytics_with({"crosspromo:pancake_tower:amazon"}));
+    EXPECT_TRUE(run.analytics_with({"crosspromo", "crosspromo icon touched", "App name: pancake_tower"}));
 }
 
 TEST_F(StripShown, AFlingGlidesAndAPullPastTheFirstIconSnapsItToTheCentre) {

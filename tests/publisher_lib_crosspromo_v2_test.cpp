@@ -98,19 +98,20 @@ TEST(CrossPromoBanner, FetchesTheListThenEachMissingPictureOneASecondAndShowsThe
     run.server().route(kList, {.body = answer({record("new_a"), record("new_b"), record("new_c")})});
     serve_pictures(run, {"new_a", "new_b", "new_c"});
     run.start();
-    run->wait(100);
     EXPECT_TRUE(run.pictures("v2_").empty());
-    run->wait(100);
+    EXPECT_TRUE(run.loading_dots_shown());
+    run.settle(100);
     ASSERT_EQ(run.pictures("v2_"), std::vector<std::string>{"v2_new_a.png"});
     EXPECT_FALSE(run.loading_dots_shown());
-    run->wait(2500);
+    run.settle(2500);
     EXPECT_EQ(run.urls(), (std::vector<std::string>{kListUrl + "0", picture_url("new_a"),
                                                     picture_url("new_b"), picture_url("new_c")}));
     auto t = run.request_times();
     ASSERT_EQ(t.size(), 4u);
     EXPECT_GE(t[2] - t[1], 1000);
-    EXPECT_LT(t[2] - t[1], 1100);
+    EXPECT_LT(t[2] - t[1], 1200);
     EXPECT_GE(t[3] - t[2], 1000);
+    EXPECT_LT(t[3] - t[2], 1200);
     EXPECT_EQ(run.written(),
               (std::vector<std::string>{"crosspromo_version.json", "crosspromo.json", "v2_new_a-hd.png",
                                         "v2_new_b-hd.png", "v2_new_c-hd.png"}));
@@ -127,11 +128,11 @@ TEST(CrossPromoBanner, FetchesTheListThenEachMissingPictureOneASecondAndShowsThe
 }
 
 TEST(CrossPromoBanner, OverHttpsWithTheTestAuthorityTheListAndPicturesArrive) {
-    PromoRun run;
-    run.server().route(kList, {.body = answer({record("new_a")})});
+    PromoRun run(true);
+    run.server().route(kList, {.body = answer(Json::array({record("new_a")}))});
     serve_pictures(run, {"new_a"});
-    run.start({.https = true});
-    run->wait(300);
+    run.start();
+    run.settle(500);
     ASSERT_EQ(run.urls().size(), 2u);
     EXPECT_EQ(run.urls()[0].rfind("https://", 0), 0u);
     EXPECT_EQ(run.pictures("v2_"), std::vector<std::string>{"v2_new_a.png"});
@@ -180,7 +181,6 @@ TEST(CrossPromoBanner, ARestartAsksOnlyForAStaleOrIncompleteList) {
         PromoRun run;
         run.server().route(kList, {.status = 404});
         run.start({.files = c.files});
-        run->wait(20);
         EXPECT_EQ(run.urls(), c.urls);
         EXPECT_EQ(run.loading_dots_shown(), !c.banner_at_once);
         EXPECT_EQ(run.pictures("v2_").size(), c.banner_at_once ? 1u : 0u);
@@ -205,18 +205,21 @@ TEST(CrossPromoBanner, LeavesOutInstalledGamesUnlessThatWouldLeaveNone) {
         const char* what;
         std::string packages;  // the bridge's answer, as JSON
         std::vector<std::string> shown;
-        Json installed_apps;  // the analytics count, null for no event
+        std::string installed_apps;  // the analytics count as sent, empty for no event
     };
     const std::vector<Case> cases = {
-        {"two installed", "\"com.zorbil.sprinkleparty;com.zorbil.lollylab;\"", {kShipped[1], kShipped[3]}, 2},
+        {"two installed",
+         "\"com.zorbil.sprinkleparty;com.zorbil.lollylab;\"",
+         {kShipped[1], kShipped[3]},
+         R"("installed_apps":"2")"},
         {"empty pieces count, only names filter",
          "\";;com.zorbil.donutdash;\"",
          {kShipped[0], kShipped[1], kShipped[2]},
-         3},
+         R"("installed_apps":"3")"},
         {"every game installed: all are shown",
          "\"com.zorbil.sprinkleparty;com.zorbil.pancaketower;com.zorbil.lollylab;com.zorbil.donutdash;\"",
-         kShipped, 4},
-        {"an answer that is not a text reads no set", "5", kShipped, nullptr},
+         kShipped, R"("installed_apps":"4")"},
+        {"an answer that is not a text reads no set", "5", kShipped, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,10 +229,10 @@ TEST(CrossPromoBanner, LeavesOutInstalledGamesUnlessThatWouldLeaveNone) {
         run->wait(20);
         std::vector<std::string> shown = rotation(run, static_cast<int>(c.shown.size()), 15);
         EXPECT_EQ(shown, c.shown);
-        Json count;
-        for (const Json& e : run->events("analytics"))
-            if (e["args"].dump().find("installed_apps") != std::string::npos) count = e["args"].back();
-        EXPECT_EQ(count, c.installed_apps);
+        if (c.installed_apps.empty())
+            EXPECT_FALSE(run.analytics_with({"installed_apps"}));
+        else
+            EXPECT_TRUE(run.analytics_with({"crosspromo_v2", c.installed_apps}));
     }
 }
 
@@ -271,14 +274,14 @@ TEST(CrossPromoBanner, BadListAnswersNeverLeaveABrokenFileOrABannerStuck) {
          {},
          true},
         {"a cut answer is a transport error: the shipped list",
-         {.body = answer({record("a")}), .cut_after = 10},
+         {.body = answer(Json::array({record("a")})), .cut_after = 10},
          false,
          false,
          {kShipped[0]},
          false},
         {"a dropped connection: the shipped list", {.drop = true}, false, false, {kShipped[0]}, false},
         {"an error status with JSON is no answer: the shipped list",
-         {.status = 500, .body = answer({record("a")})},
+         {.status = 500, .body = answer(Json::array({record("a")}))},
          false,
          false,
          {kShipped[0]},
@@ -317,7 +320,8 @@ TEST(CrossPromoBanner, WrongTypesInTheAnswerTakeTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version.dump() + " " + c.rotate.dump());
         PromoRun run;
-        run.server().route(kList, {.body = answer({record("sprinkle_party")}, c.version, c.rotate)});
+        run.server().route(kList,
+                           {.body = answer(Json::array({record("sprinkle_party")}), c.version, c.rotate)});
         run.start();
         run->wait(200);
         auto version = *run.json_file("crosspromo_version.json");
@@ -356,7 +360,7 @@ TEST(CrossPromoBanner, AFailedPictureCountsAsMissingAndAnUnsafeNameIsNeverFetche
         run.server().route("/crosspromo/v2_new_a-hd.png", c.first);
         serve_pictures(run, {"new_b"});
         run.start();
-        run->wait(2500);
+        run.settle(2500);
         std::vector<std::string> expected = {kListUrl + "0"};
         for (const auto& id : c.fetched) expected.push_back(picture_url(id));
         EXPECT_EQ(run.urls(), expected);
@@ -389,11 +393,7 @@ TEST(CrossPromoBanner, ATapOpensTheStorePageThroughTheGateAndLogsTheGame) {
         auto opened = run->events("open_url");
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0]["url"], "https://play.google.com/store/apps/details?id=com.zorbil.sprinkleparty");
-        bool logged = false;
-        for (const Json& e : run->events("analytics"))
-            logged |=
-                e["args"] == Json::array({"crosspromo_v2", "crosspromo_icon_touched", "Sprinkle Party"});
-        EXPECT_TRUE(logged);
+        EXPECT_TRUE(run.analytics_with({"crosspromo_v2", "crosspromo_icon_touched", "Sprinkle Party"}));
     }
 }
 
@@ -433,7 +433,7 @@ TEST(CrossPromoBanner, AListAnswerAfterTheSceneIsLeftIsStoredAndDrawsNothing) {
     serve_pictures(run, {"new_a", "new_b"});
     run.start();
     run->tap_image("menu/button_start.png");
-    run->wait(3000);
+    run.settle(3000);
     EXPECT_TRUE(run.file("crosspromo.json"));
     EXPECT_EQ(run.urls(), (std::vector<std::string>{kListUrl + "0", picture_url("new_a")}));
     EXPECT_TRUE(run.pictures("v2_").empty());

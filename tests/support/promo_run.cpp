@@ -1,9 +1,11 @@
 #include "support/promo_run.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/utils.hpp"
 #include "platform/display.hpp"
 #include "platform/network.hpp"
 #include "platform/storage.hpp"
@@ -13,7 +15,15 @@ namespace promo {
 
 using platform::Json;
 
-PromoRun::PromoRun() : dir_(std::make_unique<harness::TempDir>("tavrello-promo")) {}
+PromoRun::PromoRun(bool https) : dir_(std::make_unique<harness::TempDir>("tavrello-promo")) {
+    if (https) {
+        certificates_ =
+            std::make_unique<fake::TestCertificates>(dir_->path().string(), std::vector<std::string>{kHost});
+        server_ = std::make_unique<fake::FakeServer>(fake::FakeServer::Scheme::Https, certificates_.get());
+    } else {
+        server_ = std::make_unique<fake::FakeServer>();
+    }
+}
 
 PromoRun::~PromoRun() {
     h_.reset();
@@ -21,20 +31,15 @@ PromoRun::~PromoRun() {
 }
 
 void PromoRun::start(const Start& s) {
-    if (s.https) {
-        certificates_ =
-            std::make_unique<fake::TestCertificates>(dir_->path().string(), std::vector<std::string>{kHost});
-        server_ = std::make_unique<fake::FakeServer>(fake::FakeServer::Scheme::Https, certificates_.get());
-    } else {
-        server_ = std::make_unique<fake::FakeServer>();
-    }
     const int port = s.server_down ? fake::FakeServer::closed_port() : server_->port();
     std::vector<std::string> args = {
         "--set",        "targetPlatform=" + s.target,
         "--set",        std::string("games_host=") + kHost,
-        "--set",        s.https ? "network_mode=https://" : "network_mode=http://",
+        "--set",        certificates_ ? "network_mode=https://" : "network_mode=http://",
         "--connect-to", std::string(kHost) + "=127.0.0.1:" + std::to_string(port),
         "--set",        "parental_gate=false"};
+    if (s.gameanalytics)
+        args.insert(args.end(), {"--set", "gameanalytics_game_key=g", "--set", "gameanalytics_secret_key=s"});
     if (!s.natives.empty()) {
         const auto natives = dir_->path() / "natives.json";
         std::ofstream(natives) << s.natives;
@@ -45,12 +50,27 @@ void PromoRun::start(const Start& s) {
     device.epoch = kEpoch;
     harness::Options o = harness::app(args, device);
     const std::string ca = certificates_ ? certificates_->ca_file : "";
-    o.start = [files = s.files, ca] {
+    o.start = [files = s.files, ca, ga = s.gameanalytics] {
         if (!ca.empty()) platform::network::settings().ca_file = ca;
         for (const auto& [name, text] : files) platform::storage::write(name, platform::Dir::Documents, text);
         root::start_game();
+        if (ga) utils::init_gameanalytics("composer");
     };
     h_ = std::make_unique<harness::Harness>(o);
+}
+
+void PromoRun::settle(double ms, double step_ms) {
+    for (double done = 0; done < ms; done += step_ms) h_->wait(std::min(step_ms, ms - done));
+}
+
+bool PromoRun::analytics_with(const std::vector<std::string>& texts) const {
+    for (const Json& e : h_->events("analytics")) {
+        const std::string args = e["args"].dump();
+        bool all = true;
+        for (const auto& t : texts) all = all && args.find(t) != std::string::npos;
+        if (all) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> PromoRun::urls() const {
@@ -92,8 +112,12 @@ std::vector<std::string> PromoRun::documents_listing() const {
 
 std::vector<std::string> PromoRun::written() const {
     std::vector<std::string> out;
+    const std::vector<std::string> start_up = {"session.dat", "options.data", "adid.json",
+                                               "lib_ads_settings.json", "lib_ads_data.json"};
     for (const Json& e : h_->events("file_write"))
-        if (e["dir"] == "documents") out.push_back(e["name"]);
+        if (e["dir"] == "documents" &&
+            std::find(start_up.begin(), start_up.end(), e["name"].get<std::string>()) == start_up.end())
+            out.push_back(e["name"]);
     return out;
 }
 

@@ -24,18 +24,26 @@ struct Start {
     std::map<std::string, std::string> files{};  // documents files written before start-up
     std::vector<std::string> args{};             // more command-line options
     std::string natives{};                       // a natives file's text; empty for none
+    bool gameanalytics = false;                  // start GameAnalytics, which takes the design events
     bool server_down = false;                    // the host goes to a port nothing listens on
     bool https = false;                          // the host is asked over HTTPS with a test authority
 };
 
 class PromoRun {
   public:
-    PromoRun();
+    // With `https` the host is asked over HTTPS, trusting a test authority made for it.
+    explicit PromoRun(bool https = false);
     ~PromoRun();
     void start(const Start& s = {});
     harness::Harness& operator*() { return *h_; }
     harness::Harness* operator->() { return h_.get(); }
     fake::FakeServer& server() { return *server_; }
+
+    // Moves time on in steps of `step_ms`, each first letting the answers in flight arrive, so a chain of
+    // requests keeps to the virtual clock however busy the machine is.
+    void settle(double ms, double step_ms = 50);
+    // Whether an analytics call's arguments hold every one of `texts`.
+    bool analytics_with(const std::vector<std::string>& texts) const;
 
     // The URLs of requests to the game-list host, in the order they started, and when.
     std::vector<std::string> urls() const;
@@ -45,7 +53,7 @@ class PromoRun {
     std::optional<platform::Json> json_file(const std::string& name) const;
     // Every file name under the documents directory, folders included, sorted.
     std::vector<std::string> documents_listing() const;
-    // The `file_write` names of the documents directory, in order.
+    // The `file_write` names of the documents directory, in order, without start-up's own files.
     std::vector<std::string> written() const;
     // The names of the shown promotion pictures (banners "cross_v2/v2_..." / "v2_..."; icons), as loaded.
     std::vector<std::string> pictures(const std::string& prefix) const;
