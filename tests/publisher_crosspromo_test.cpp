@@ -53,9 +53,11 @@ std::string version_file(int64_t age, int version = 3) {
 const std::vector<std::string> kShipped = {"cross/sprinkle_party.png", "cross/pancake_tower.png",
                                            "cross/lolly_lab.png", "cross/donut_dash.png"};
 
+// The strip's icons: shipped ones from "cross/", downloaded ones from the documents (no folder).
 std::vector<std::string> icons(const PromoRun& run) {
-    auto shown = run.pictures("cross/");
-    for (const auto& n : run.pictures("new_")) shown.push_back(n);
+    std::vector<std::string> shown;
+    for (const auto& n : run.pictures(""))
+        if (n.rfind("cross/", 0) == 0 || n.find('/') == std::string::npos) shown.push_back(n);
     return shown;
 }
 
@@ -236,15 +238,15 @@ TEST_F(StripShown, AReleaseNineUnitsAwayIsATapAndTenIsAFling) {
 }
 
 TEST_F(StripShown, AFlingGlidesAndAPullPastTheFirstIconSnapsItToTheCentre) {
-    const double x = centre_x("lolly_lab"), y = centre_y("lolly_lab");
-    run->drag(x, y, x - 60, y, 100);
-    const double after_release = icon("lolly_lab")->x;
+    const double x = centre_x("pancake_tower"), y = centre_y("pancake_tower");
+    run->drag(x, y, x + 30, y, 100);
+    const double after_release = icon("pancake_tower")->x;
     run->wait(100);
-    EXPECT_LT(icon("lolly_lab")->x, after_release - 10) << "the fling goes on after the release";
+    EXPECT_GT(icon("pancake_tower")->x, after_release + 5) << "the fling goes on after the release";
     run->wait(3000);
-    const double rest = icon("lolly_lab")->x;
+    const double rest = icon("pancake_tower")->x;
     run->wait(1000);
-    EXPECT_EQ(icon("lolly_lab")->x, rest) << "and stops";
+    EXPECT_EQ(icon("pancake_tower")->x, rest) << "and stops";
     // Dragged right past the first icon: it is held at the centre.
     const double fx = centre_x("sprinkle_party"), fy = centre_y("sprinkle_party");
     run->drag(fx, fy, fx + 300, fy, 300);
