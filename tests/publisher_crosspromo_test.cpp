@@ -104,6 +104,8 @@ TEST(CrossPromoStrip, WithoutAnswersTheShippedListShowsAfterTwentyPolls) {
         {"JSON not an object", false, {.body = "[]"}},
         {"cut short", false, {.body = answer(Json::array({record("a")})), .cut_after = 5}},
         {"error status", false, {.status = 500, .body = answer(Json::array({record("a")}))}},
+        {"larger than the platform takes", false, {.body = std::string(9 * 1024 * 1024, ' ')}},
+        {"dropped", false, {.drop = true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,6 +255,36 @@ TEST_F(StripShown, AFlingGlidesAndAPullPastTheFirstIconSnapsItToTheCentre) {
     run->wait(3000);
     // At 60 frames a second the push decays twice as often per unit of time: half the nominal glide.
     EXPECT_NEAR(icon("sprinkle_party")->x, 160 - 28.6, 1) << "glided back inwards after the snap";
+}
+
+TEST_F(StripShown, TwoFlingsTenSecondsApartGlideAlike) {
+    std::vector<double> glides;
+    for (int i = 0; i < 2; ++i) {
+        const double x = centre_x("pancake_tower"), y = centre_y("pancake_tower");
+        run->drag(x, y, x + 20, y, 100);
+        const double released = icon("pancake_tower")->x;
+        run->wait(10000);
+        glides.push_back(icon("pancake_tower")->x - released);
+    }
+    EXPECT_GT(glides[0], 10);
+    EXPECT_NEAR(glides[1], glides[0], 1e-6) << "the second fling's first frame is one nominal frame too";
+}
+
+TEST(CrossPromoStripVersions, NewAppsExistComparesTheServersVersionWithTheListKept) {
+    PromoRun run;
+    run.server().route("/cooking_games/version.php", {.body = R"({"version": 5})"});
+    run.start({.target = "amazon", .files = {{"crossPromoVersion.data", version_file(60, 3)}}});
+    run.settle(100);
+    const size_t before = run.urls().size();
+    EXPECT_FALSE(crosspromo::newAppsExist()) << "nothing known of the server yet";
+    run.settle(100);
+    ASSERT_EQ(run.urls().size(), before + 1);
+    EXPECT_EQ(run.urls().back(),
+              std::string("http://") + promo::kHost + "/cooking_games/version.php?store=amazon");
+    EXPECT_EQ(*run.file("crossPromoRemoteVersion.data"),
+              "version<=>5~last_update<=>" + std::to_string(promo::kEpoch) + "~");
+    EXPECT_TRUE(crosspromo::newAppsExist());
+    EXPECT_EQ(run.urls().size(), before + 1) << "a version a week fresh is not asked again";
 }
 
 // ---- the movement frame by frame -------------------------------------------------------------------
