@@ -231,7 +231,7 @@ bool DisplayObject::deliver_touch(const TouchEvent& ev) {
                                  [id = id](auto& p) { return p.first == id; });
         if (!still) continue;
         bool handled = false;
-        guarded("touch", [&] { handled = (*fn)(ev); });
+        guarded("touch", [&, &fn = fn] { handled = (*fn)(ev); });
         if (handled) return true;
     }
     return false;

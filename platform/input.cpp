@@ -111,7 +111,7 @@ void inject_touch(const std::string& phase, double x, double y, int id) {
         auto listeners = state().runtime_listeners;
         for (auto& [lid, fn] : listeners) {
             bool done = false;
-            guarded("touch", [&] { done = (*fn)(ev); });
+            guarded("touch", [&, &fn = fn] { done = (*fn)(ev); });
             if (done) break;
         }
     }
