@@ -15,7 +15,7 @@ includes=(
     'app/ok.cpp "toolkit/ui.hpp"'
     'app/bad.cpp "workshop/game.hpp"'
     'lib_ads/ok.cpp "app/settings.hpp"'
-    'lib_ads/bad.cpp "toolkit/ui.hpp"'
+    'lib_ads/bad.cpp "minigames/puzzle.hpp"'
     'minigames/ok.cpp "lib_ads/lib_ads.hpp"'
     'minigames/bad.cpp "publisher/notice.hpp"'
     'publisher/ok.cpp "toolkit/ui.hpp"'
