@@ -35,9 +35,15 @@ bool accepted(const Response& r) {
     return r.status == 200 || r.status == 304;
 }
 
+// The answer's body when it is a JSON object; an empty object otherwise.
 Json decoded_object(const Response& r) {
     std::optional<Json> body = storage::decode(r.body);
-    return body && body->is_object() ? *body : Json();
+    return body && body->is_object() ? *body : Json::object();
+}
+
+// A field of an object; null for a missing field or when the value is not an object.
+Json field(const Json& object, const char* key) {
+    return object.is_object() ? object.value(key, Json()) : Json();
 }
 
 bool has_layout(const Json& tpl) {
@@ -176,10 +182,10 @@ void AdRequest::on_creative(const Response& r) {
     Json answer = decoded_object(r);
     if (answer.value("success", Json()) != Json(true))
         return noads("Creative request failed", {{"details", answer.value("info", Json())}});
-    creative_data_ = answer.value("assets", Json());
-    request_id_ = answer.value("request_id", Json());
-    Json sku = creative_data_.is_object() ? creative_data_.value("sku", Json()) : Json();
-    sku_ = text_form(sku.is_null() ? answer.value("sku", Json()) : sku);
+    creative_data_ = field(answer, "assets");
+    request_id_ = field(answer, "request_id");
+    Json sku = field(creative_data_, "sku");
+    sku_ = text_form(sku.is_null() ? field(answer, "sku") : sku);
     load_template();
 }
 
@@ -189,8 +195,8 @@ void AdRequest::load_template() {
     if (name.empty() || !file) return noads("Error: template failed");
     std::string cache_file = kCacheDir + *file;
     std::optional<Json> cached = storage::read_json(cache_file, platform::Dir::Documents);
-    Json version = cached && cached->is_object() ? cached->value("version", Json()) : Json();
-    Json wanted = creative_data_.value("tpl_version", Json());
+    Json version = cached ? field(*cached, "version") : Json();
+    Json wanted = field(creative_data_, "tpl_version");
     bool current = cached && has_layout(*cached) && version.is_number() && wanted.is_number() &&
                    version.get<double>() >= wanted.get<double>();
     if (current) return load_images();
@@ -216,7 +222,7 @@ void AdRequest::on_template(const std::string& cache_file, const Response& r) {
 
 void AdRequest::load_images() {
     if (!creative_data_.is_object()) return noads("Error: missing creative data");
-    const Json assets = creative_data_.value("assets", Json());
+    const Json assets = field(creative_data_, "assets");
     if (!assets.is_object()) return noads("Error: missing assets data");
     download_queue_.clear();
     for (auto& [key, value] : assets.items()) {
@@ -378,7 +384,7 @@ void Zorbil::init(const Json& init_params) {
                   {"success", initialized_},
                   {"ADID", adid_},
                   {"AAID", aaid_},
-                  {"AppId", text_form(init_params.value("pid", Json()))}};
+                  {"AppId", text_form(field(init_params, "pid"))}};
     if (!info.is_null()) event["info"] = info;
     platform::dispatch(event);
 }

@@ -243,7 +243,8 @@ std::vector<int> star_frames(double rating) {
     return frames;
 }
 
-std::vector<Block> blocks_of(const Json& layout, double width, double height) {
+std::vector<Block> blocks_of(const Json& given, double width, double height) {
+    const Json layout = given.is_object() ? given : Json::object();
     std::string type = text_or(layout, "type", "portrait");
     bool portrait = type == "portrait";
     std::vector<Block> blocks;
@@ -273,7 +274,8 @@ std::vector<Block> blocks_of(const Json& layout, double width, double height) {
     return blocks;
 }
 
-GroupPtr new_rating_view(const Json& params, const GroupPtr& parent) {
+GroupPtr new_rating_view(const Json& given, const GroupPtr& parent) {
+    const Json params = given.is_object() ? given : Json::object();
     GroupPtr view = display::newGroup(parent);
     double item_width = number_or(params, "item_width", 205);
     double left = -item_width / 2;
@@ -358,7 +360,7 @@ void CreativeView::start(bool flag) {
 }
 
 bool CreativeView::onKeyEvent(const Json& event) {
-    if (destroyed()) return false;
+    if (destroyed() || !event.is_object()) return false;
     if (!back_button_enabled) return true;
     std::string key = event.value("keyName", "");
     platform::native::DeviceInfo device = platform::native::device_info();
