@@ -63,7 +63,7 @@ expected='app/bad.cpp:1: app may not include workshop/: "workshop/game.hpp"
 app/bad.cpp:2: app may not include root/: "root/root.hpp"
 app/bad.cpp:3: the game may not include the platform'"'"'s internals: "platform/internal/render.hpp"
 app/bad.cpp:4: SDL, curl and OpenSSL belong to the platform: "SDL.h"
-lib_ads/bad.cpp:1: lib_ads may not include toolkit/: "toolkit/ui.hpp"
+lib_ads/bad.cpp:1: lib_ads may not include minigames/: "minigames/puzzle.hpp"
 lib_ads/bad.cpp:2: SDL, curl and OpenSSL belong to the platform: <openssl/md5.h>
 minigames/bad.cpp:1: minigames may not include publisher/: "publisher/notice.hpp"
 platform/bad.cpp:1: platform may not include app/: "app/settings.hpp"
