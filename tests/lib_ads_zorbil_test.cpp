@@ -20,6 +20,7 @@
 #include "root/root.hpp"
 #include "support/fake_server.hpp"
 #include "support/harness.hpp"
+#include "support/picture.hpp"
 #include "support/temp_dir.hpp"
 #include "toolkit/toolkit.hpp"
 
@@ -629,7 +630,13 @@ TEST_F(Contract, TheActionReportsClickedWithAskuAndTheCoreHearsClickedThenClosed
     h.wait(100);
     auto* zorbil = static_cast<lib_ads_zorbil::Zorbil*>(adapter.get());
     ASSERT_TRUE(zorbil->interstitial()->view());
-    h.tap(160, 396);  // the action rect, in the lower block
+    // Drawn from the cached "-hd" images: the backdrop, the action rect in the lower block, the stars.
+    picture::Picture shot(h.screenshot("house_ad.png"));
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(picture::near(shot.at(20, 200), {0, 128, 255}, 8)) << shot.at(20, 200);
+    EXPECT_TRUE(picture::near(shot.at(160, 396), {26, 179, 51}, 8)) << shot.at(160, 396);
+    EXPECT_FALSE(picture::near(shot.at(160 - 102.5 + 7 + 5.56, 280 - 5.56), {0, 128, 255}, 8)) << "a star";
+    h.tap(160, 396);  // the action rect
     settle();
     EXPECT_EQ(actions(), (std::vector<std::string>{"preload", "displayed", "clicked", "closed"}));
     EXPECT_EQ(h.events("open_url").at(0)["url"], "https://store.example/app");
