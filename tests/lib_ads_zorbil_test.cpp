@@ -14,8 +14,10 @@
 #include "app/settings.hpp"
 #include "app/startup.hpp"
 #include "lib_ads/lib_ads_adapter.hpp"
+#include "platform/composer.hpp"
 #include "platform/display.hpp"
 #include "platform/native_stand_ins.hpp"
+#include "platform/network.hpp"
 #include "platform/storage.hpp"
 #include "root/root.hpp"
 #include "support/fake_server.hpp"
@@ -148,7 +150,9 @@ class HouseServer {
     fake::FakeServer server;
     std::string png;
 
-    explicit HouseServer(const fs::path& dir) : png(png_bytes(dir)) {
+    explicit HouseServer(const fs::path& dir, const fake::TestCertificates* tls = nullptr)
+        : server(tls ? fake::FakeServer::Scheme::Https : fake::FakeServer::Scheme::Http, tls),
+          png(png_bytes(dir)) {
         server.respond(kScript, [this](const fake::LoggedRequest& r) {
             std::lock_guard lock(mutex_);
             if (r.query.rfind("ref=", 0) == 0) return referrer;
@@ -673,6 +677,54 @@ TEST_F(Contract, TheBackKeyIsFreedByEveryWayTheViewGoesAFailedBuildIncluded) {
     EXPECT_FALSE(zorbil->interstitial()->view()) << "the leftover view is gone and no new one built";
     EXPECT_FALSE(startup::key_event_blocked().value_or(true));
     EXPECT_EQ(actions().back(), "preload") << "a failed show sends the core nothing";
+}
+
+TEST(ZorbilHttps, ACreativeLoadsOverHttpsFromATrustedServer) {
+    harness::Harness h;
+    fake::TestCertificates certificates(h.dir().string());
+    HouseServer house(h.dir(), &certificates);
+    platform::network::settings().ca_file = certificates.ca_file;
+    settings::install(settings::build(platform::Device{},
+                                      {{"house_ads_host", house.host()}, {"network_mode", "https://"}}));
+    lib_ads_utils::Utils utils;
+    auto adapter = lib_ads_adapter::factory_of("zorbil")({&utils, nullptr});
+    adapter->init(Json{{"pid", "11"}});
+    adapter->load_interstitial(Json{{"pid", "11"}});
+    for (int i = 0; i < 100 && h.events("ad_answer").empty(); ++i) h.wait(50);
+    ASSERT_EQ(h.events("ad_answer").size(), 1u);
+    EXPECT_EQ(h.events("ad_answer")[0]["event"]["success"], true);
+    EXPECT_EQ(house.image_requests("/img/close-hd.png"), 1);
+    EXPECT_TRUE(fs::exists(h.documents() / "xpcache/close-hd.png"));
+}
+
+TEST_F(CoreRun, TheAppWideBackKeyStepsAsideWhileTheViewIsOpenAndComesBackAfter) {
+    platform::Device d;
+    d.epoch = 1'800'000'000;
+    start({}, d, "", {{"zorbil.nativeutils", false}});
+    h->wait(600);
+    h->tap_image("menu/button_start.png");
+    h->wait(600);
+    ASSERT_EQ(platform::composer::getSceneName(), "game");
+    // A second provider beside the core's, on the game's own settings, shown over the workshop.
+    lib_ads_utils::Utils utils;
+    auto adapter = lib_ads_adapter::factory_of("zorbil")({&utils, nullptr});
+    adapter->init(Json{{"pid", "11"}});
+    size_t before = answers().size();
+    adapter->load_interstitial(Json{{"pid", "11"}});
+    for (int i = 0; i < 100 && answers().size() == before; ++i) h->wait(50);
+    adapter->show_interstitial(Json{{"pid", "11"}});
+    ASSERT_TRUE(static_cast<lib_ads_zorbil::Zorbil*>(adapter.get())->interstitial()->view());
+    h->key("back");
+    h->wait(600);
+    EXPECT_EQ(platform::composer::getSceneName(), "game") << "the view holds the back key";
+    h->wait(500);
+    h->key("back");
+    h->wait(100);
+    EXPECT_FALSE(static_cast<lib_ads_zorbil::Zorbil*>(adapter.get())->interstitial()->view());
+    EXPECT_EQ(platform::composer::getSceneName(), "game") << "the key that closed the view went no further";
+    h->key("back");
+    h->wait(600);
+    EXPECT_EQ(platform::composer::getSceneName(), "menu") << "the app-wide back key again";
 }
 
 }  // namespace
