@@ -422,8 +422,39 @@ TEST_F(Contract, NotInitializedOrWithoutPidItDoesNotLoad) {
     settle();
     EXPECT_EQ(answers().size(), 1u);
     EXPECT_TRUE(house.script("creative").empty());
+    auto* zorbil = static_cast<lib_ads_zorbil::Zorbil*>(adapter.get());
+    EXPECT_FALSE(zorbil->is_interstitial_loaded());
+    EXPECT_EQ(answers().back()["action"], "is_loaded");
+    EXPECT_EQ(answers().back()["success"], false);
     EXPECT_TRUE(adapter->offers("show_interstitial"));
     EXPECT_FALSE(adapter->offers("load_rewarded_video"));
+}
+
+TEST_F(Contract, TheReferrerCheckRunsUntilItSucceeds) {
+    struct Case {
+        const char* what;
+        fake::Route route;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"success", {.body = R"({"success":true})", .content_type = "text/html"}, true},
+        {"server error", {.status = 500, .body = R"({"success":true})"}, false},
+        {"not JSON", {.body = "ok"}, false},
+        {"no success", {.body = R"({"success":"yes"})"}, false},
+        {"dropped", {.drop = true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(h.documents() / "lab_ref.json");
+        house.server.clear_requests();
+        house.set_referrer(c.route);
+        make();
+        ASSERT_EQ(house.script("referrer").size(), 1u);
+        EXPECT_EQ(house.script("referrer")[0].substr(0, 13), "ref=ref&asku=");
+        EXPECT_EQ(fs::exists(h.documents() / "lab_ref.json"), c.kept);
+        make();  // the next start
+        EXPECT_EQ(house.script("referrer").size(), c.kept ? 1u : 2u);
+    }
 }
 
 TEST_F(Contract, LoadedOnlyAfterTheLastFileThenCachedAndNotFetchedAgain) {
@@ -557,6 +588,7 @@ TEST_F(Contract, BadCreativeAndTemplateAnswersGiveOneNoadsAndWriteNothing) {
         {"creative status", true, {.status = 500, .body = "{}"}, "creative status: 500"},
         {"creative cut short", true, {.body = house.creative_json().dump(), .cut_after = 20}, ""},
         {"creative dropped", true, {.drop = true}, ""},
+        {"creative too large", true, {.body = house.creative_json().dump()}, ""},
         {"template not JSON", false, {.body = "oops"}, "Error: layout template failed"},
         {"template without a layout", false, {.body = no_layout.dump()}, "Error: layout template failed"},
         {"template status", false, {.status = 404}, "template status: 404"},
@@ -564,6 +596,9 @@ TEST_F(Contract, BadCreativeAndTemplateAnswersGiveOneNoadsAndWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(h.documents() / "xpcache");
+        // Above the platform's answer cap, an answer is a transport error.
+        platform::network::settings().max_answer_bytes =
+            std::string(c.what) == "creative too large" ? 100 : 1 << 20;
         house.set_creative(house.creative_json());
         house.set_template(Json{{"success", true}, {"template", {{"version", 3}, {"layout", layout()}}}});
         if (c.creative)
@@ -651,6 +686,44 @@ TEST_F(Contract, TheActionReportsClickedWithAskuAndTheCoreHearsClickedThenClosed
     std::string zero = lib_ads_zorbil::kZeroId;
     EXPECT_EQ(value_of(clicked, "asku"), openssl_vector(zero + "com.zorbil.other", zero));
     EXPECT_EQ(value_of(decoded(house.script("report").at(0)), "asku"), "<absent>");
+}
+
+TEST_F(Contract, TheClickReportTakesTheSkuAndRequestIdTheServerGave) {
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> change;
+        std::string rid, sku;  // "" sku: no "&asku=" at all
+    };
+    const std::vector<Case> cases = {
+        {"the creative's sku", [](Json&) {}, "r-7", "com.zorbil.other"},
+        {"a top-level sku",
+         [](Json& c) {
+             c["assets"].erase("sku");
+             c["sku"] = "com.zorbil.top";
+         },
+         "r-7", "com.zorbil.top"},
+        {"no sku", [](Json& c) { c["assets"].erase("sku"); }, "r-7", ""},
+        {"no request id", [](Json& c) { c.erase("request_id"); }, "", "com.zorbil.other"},
+    };
+    std::string zero = lib_ads_zorbil::kZeroId;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        house.server.clear_requests();
+        Json creative = house.creative_json();
+        c.change(creative);
+        house.set_creative(creative);
+        auto adapter = make();
+        size_t before = answers().size();
+        adapter->load_interstitial(hook());
+        until(before + 1);
+        adapter->show_interstitial(hook());
+        h.tap(160, 396);
+        settle();
+        ASSERT_EQ(reports(), (std::vector<std::string>{"loaded", "displayed", "clicked"}));
+        Query clicked = decoded(house.script("report")[2]);
+        EXPECT_EQ(value_of(clicked, "rid"), c.rid);
+        EXPECT_EQ(value_of(clicked, "asku"), c.sku.empty() ? "<absent>" : openssl_vector(zero + c.sku, zero));
+    }
 }
 
 TEST_F(Contract, TheBackKeyIsFreedByEveryWayTheViewGoesAFailedBuildIncluded) {
