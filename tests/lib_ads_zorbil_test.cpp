@@ -485,8 +485,14 @@ TEST_F(Contract, LoadedOnlyAfterTheLastFileThenCachedAndNotFetchedAgain) {
     auto* zorbil = static_cast<lib_ads_zorbil::Zorbil*>(adapter.get());
     ASSERT_TRUE(zorbil->interstitial()->view());
     zorbil->interstitial()->view()->close(false);
-    adapter->load_interstitial(hook());
+    Json other = hook("&second=2");
+    other["pid"] = "99";
+    adapter->load_interstitial(other);
     until(5);
+    Query second = decoded(house.script("creative").at(1));
+    EXPECT_EQ(value_of(second, "a"), "11") << "the first entry's pid stays the app id";
+    EXPECT_EQ(value_of(second, "second"), "2");
+    EXPECT_EQ(value_of(second, "k"), "<absent>");
     EXPECT_EQ(actions(), (std::vector<std::string>{"preload", "preload", "displayed", "closed", "preload"}));
     EXPECT_EQ(house.script("creative").size(), 2u);
     EXPECT_EQ(house.script("template").size(), 1u) << "version 3 is enough for tpl_version 3";
