@@ -70,6 +70,10 @@ void derive_ads(Json& t, const std::string& target, bool show_ads_chosen) {
     t["ads_black_bar"] = false;
     t["simulateAds"] = false;
     t["orientation"] = "portrait";
+    // The house-ads server's one-letter tags for the publisher's package prefixes: placeholders until the
+    // publisher supplies its own.
+    t["house_ads_tag_zorbil"] = "z";
+    t["house_ads_tag_tesmor"] = "t";
 }
 
 void derive_analytics(Json& t, const std::string& target, const platform::Device& device) {

@@ -1,11 +1,12 @@
 #include "lib_ads/lib_ads_adapter.hpp"
 
 #include "lib_ads/lib_ads_admob.hpp"
+#include "lib_ads/lib_ads_zorbil.hpp"
 
 namespace lib_ads_adapter {
 
-const std::array<Network, 18>& networks() {
-    static const std::array<Network, 18> kNetworks = {{
+const std::array<Network, 19>& networks() {
+    static const std::array<Network, 19> kNetworks = {{
         {"adcolony", nullptr},
         {"admob", &lib_ads_admob::make},
         {"applovin", nullptr},
@@ -24,6 +25,7 @@ const std::array<Network, 18>& networks() {
         {"superawesome", nullptr},
         {"unityads", nullptr},
         {"vungle", nullptr},
+        {"zorbil", &lib_ads_zorbil::make},
     }};
     return kNetworks;
 }

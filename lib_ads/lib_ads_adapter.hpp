@@ -48,8 +48,8 @@ struct Network {
     Factory make;          // null while the network has no adapter module
 };
 
-// Every network, by its provider key.
-const std::array<Network, 18>& networks();
+// Every network, by its provider key, and the house ads.
+const std::array<Network, 19>& networks();
 // The adapter factory of a provider key; null for an unknown key or a network without a module.
 Factory factory_of(std::string_view key);
 

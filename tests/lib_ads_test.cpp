@@ -85,7 +85,7 @@ TEST(LibAdsRoadMaps, TheBuiltInPlayListRemapsRemovesAndOrders) {
     EXPECT_EQ(records, (std::vector<std::string>{"zorbil", "applovin", "unityads", "superawesome", "admob",
                                                  "ironsource"}));
     for (const auto& r : lib->providers_data())
-        EXPECT_EQ(r.lib != nullptr, r.provider == "admob") << r.provider;
+        EXPECT_EQ(r.lib != nullptr, r.provider == "admob" || r.provider == "zorbil") << r.provider;
 }
 
 TEST(LibAdsRoadMaps, TheBuiltInItunesListHasABannerUnit) {
