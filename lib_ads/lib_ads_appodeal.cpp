@@ -102,11 +102,11 @@ bool Appodeal::is_loaded(const char* kind, const Json& options) const {
     return native::call(plugin_, "isLoaded", args) == Json(true);
 }
 
-void Appodeal::show(const char* kind, const char* what) {
+void Appodeal::show(const char* kind) {
     if (is_loaded(kind))
         native::call(plugin_, "show", Json::array({kind}));
     else
-        debug(std::string(what) + " not available");
+        debug(std::string(kind) + " not available");
 }
 
 void Appodeal::answer(const char* name, const char* action, bool success) const {
@@ -144,7 +144,7 @@ void Appodeal::load_interstitial(const Json&) {
 void Appodeal::show_interstitial(const Json&) {
     debug("show_interstitial");
     analytics("interstitial_show");
-    show("interstitial", "interstitial");
+    show("interstitial");
 }
 
 void Appodeal::load_rewarded_video(const Json&) {
@@ -156,7 +156,7 @@ void Appodeal::load_rewarded_video(const Json&) {
 void Appodeal::show_rewarded_video(const Json&) {
     debug("show_rewarded_video");
     analytics("rewarded_show");
-    show("rewardedVideo", "rewardedVideo");
+    show("rewardedVideo");
 }
 
 bool Appodeal::is_rewarded_video_ready(const Json&) {

@@ -37,7 +37,8 @@ class Appodeal : public lib_ads_adapter::Adapter {
     void analytics(const char* action) const;
     // The plug-in's cached state of a kind ("interstitial", "rewardedVideo", "banner"); false without it.
     bool is_loaded(const char* kind, const Json& options = nullptr) const;
-    void show(const char* kind, const char* what);
+    // Shows a cached ad of a kind; without one, only a debug line.
+    void show(const char* kind);
     // An answer made here, not from a plug-in event: name, provider, action and success only.
     void answer(const char* name, const char* action, bool success) const;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/native_stand_ins.hpp"
@@ -290,6 +291,25 @@ TEST_F(AppodealTest, WithoutThePluginNothingIsCalledOrAnswered) {
     EXPECT_EQ(answers(), std::vector<Json>{});
     EXPECT_EQ(actions(), (std::vector<std::string>{"init", "interstitial_load", "interstitial_show",
                                                    "rewarded_load", "rewarded_show", "banner_load"}));
+}
+
+TEST_F(AppodealTest, DebugLinesNameWhatIsNotCachedAndDumpEachEvent) {
+    restart({"--set", "debug=true"});
+    plugin = native::stand_in("appodeal");
+    started();
+    appodeal->show_interstitial({});
+    appodeal->load_banner({});
+    plugin->send({{"type", "banner"}, {"phase", "clicked"}});
+    std::vector<std::string> logs = h->logs();
+    auto logged = [&](const std::string& text) {
+        return std::any_of(logs.begin(), logs.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("LIB_ADS_APPODEAL ("));
+    EXPECT_TRUE(logged("): interstitial not available"));
+    EXPECT_TRUE(logged("): banner not available - load"));
+    EXPECT_TRUE(logged("APPODEAL ADS EVENT:"));
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), std::string(38, '-')), 2);
 }
 
 TEST_F(AppodealTest, AnEventAfterTheAdapterIsGoneDoesNothing) {
