@@ -131,6 +131,22 @@ TEST(LibAdsNetworks, EachStartsOnceAndLoadsAtTheFirstPreload) {
          {},
          {},
          {}},
+        {"on amazon too",
+         {"--set", "targetPlatform=amazon"},
+         "amazon",
+         Json::array({entry("avocarrot", "p", nullptr), entry("onemobile", "p", "s")}),
+         "onemobile",
+         {},
+         {},
+         {}},
+        {"and the itunes table does not list them",
+         {"--set", "targetPlatform=itunes"},
+         "itunes",
+         Json::array({entry("smaato", "p", "s")}),
+         "smaato",
+         {},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
