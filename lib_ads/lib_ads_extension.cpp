@@ -97,11 +97,6 @@ std::string bool_text(bool b) {
     return b ? "true" : "false";
 }
 
-std::string text_or(const Json& entry, const char* key, const char* fallback) {
-    std::string text = entry.is_object() ? lib_ads_utils::text_field(entry, key) : "";
-    return text.empty() ? fallback : text;
-}
-
 bool test_mode() {
     return settings::is_true("ads_test_mode");
 }

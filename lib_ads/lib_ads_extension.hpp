@@ -87,8 +87,6 @@ bool has_id(const Json& entry, const char* key);
 // The values of the ids of `keys` that `entry` has, in order: an absent id is left out of the call.
 Json ids(const Json& entry, std::initializer_list<const char*> keys);
 std::string bool_text(bool b);
-// A text field of a hook entry, or `fallback` when it has none (the banner's "top" edge, "small" size).
-std::string text_or(const Json& entry, const char* key, const char* fallback);
 // The `ads_test_mode` setting, false when unset.
 bool test_mode();
 

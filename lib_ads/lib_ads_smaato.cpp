@@ -4,7 +4,7 @@ namespace lib_ads_smaato {
 
 using lib_ads_extension::has_id;
 using lib_ads_extension::ids;
-using lib_ads_extension::text_or;
+using lib_ads_utils::text_or;
 
 namespace {
 

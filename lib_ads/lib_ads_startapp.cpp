@@ -63,7 +63,7 @@ bool Startapp::is_rewarded_video_ready(const Json&) {
 void Startapp::load_banner(const Json& hook) {
     debug("load_banner");
     analytics("banner_load");
-    call("load_banner", Json::array({lib_ads_extension::text_or(hook, "yAlign", "top")}));
+    call("load_banner", Json::array({lib_ads_utils::text_or(hook, "yAlign", "top")}));
 }
 
 void Startapp::show_banner() {
