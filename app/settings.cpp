@@ -27,6 +27,8 @@ constexpr const char* kGaId = "UA-000000-0";
 constexpr const char* kIosProductId = "0000000001";
 constexpr const char* kIosAdFreeProductId = "0000000002";
 constexpr const char* kWindowsAppId = "00000000-0000-0000-0000-000000000000";
+// The publisher's Mobvista account key, read by its adapter at the network's start and never printed.
+constexpr const char* kMobvistaAppKey = "0000000000000000000000000000000a";
 
 bool chosen(const std::string& key) {
     return std::find(kChosenKeys.begin(), kChosenKeys.end(), key) != kChosenKeys.end();
@@ -74,6 +76,7 @@ void derive_ads(Json& t, const std::string& target, bool show_ads_chosen) {
     // publisher supplies its own.
     t["house_ads_tag_zorbil"] = "z";
     t["house_ads_tag_tesmor"] = "t";
+    t["mobvista_app_key"] = kMobvistaAppKey;
 }
 
 void derive_analytics(Json& t, const std::string& target, const platform::Device& device) {

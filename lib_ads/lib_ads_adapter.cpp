@@ -1,30 +1,39 @@
 #include "lib_ads/lib_ads_adapter.hpp"
 
+#include "lib_ads/lib_ads_adcolony.hpp"
 #include "lib_ads/lib_ads_admob.hpp"
+#include "lib_ads/lib_ads_appodeal.hpp"
+#include "lib_ads/lib_ads_avocarrot.hpp"
+#include "lib_ads/lib_ads_kidoz.hpp"
+#include "lib_ads/lib_ads_mobvista.hpp"
+#include "lib_ads/lib_ads_onemobile.hpp"
+#include "lib_ads/lib_ads_smaato.hpp"
+#include "lib_ads/lib_ads_startapp.hpp"
+#include "lib_ads/lib_ads_vungle.hpp"
 #include "lib_ads/lib_ads_zorbil.hpp"
 
 namespace lib_ads_adapter {
 
 const std::array<Network, 19>& networks() {
     static const std::array<Network, 19> kNetworks = {{
-        {"adcolony", nullptr},
+        {"adcolony", &lib_ads_adcolony::make},
         {"admob", &lib_ads_admob::make},
         {"applovin", nullptr},
-        {"appodeal", nullptr},
-        {"avocarrot", nullptr},
+        {"appodeal", &lib_ads_appodeal::make},
+        {"avocarrot", &lib_ads_avocarrot::make},
         {"chartboost", nullptr},
         {"fyber", nullptr},
         {"inmobi", nullptr},
         {"ironsource", nullptr},
-        {"kidoz", nullptr},
-        {"mobvista", nullptr},
+        {"kidoz", &lib_ads_kidoz::make},
+        {"mobvista", &lib_ads_mobvista::make},
         {"mytarget", nullptr},
-        {"onemobile", nullptr},
-        {"smaato", nullptr},
-        {"startapp", nullptr},
+        {"onemobile", &lib_ads_onemobile::make},
+        {"smaato", &lib_ads_smaato::make},
+        {"startapp", &lib_ads_startapp::make},
         {"superawesome", nullptr},
         {"unityads", nullptr},
-        {"vungle", nullptr},
+        {"vungle", &lib_ads_vungle::make},
         {"zorbil", &lib_ads_zorbil::make},
     }};
     return kNetworks;
