@@ -84,8 +84,9 @@ TEST(LibAdsRoadMaps, TheBuiltInPlayListRemapsRemovesAndOrders) {
     for (const auto& r : lib->providers_data()) records.push_back(r.provider);
     EXPECT_EQ(records, (std::vector<std::string>{"zorbil", "applovin", "unityads", "superawesome", "admob",
                                                  "ironsource"}));
+    // Every network of the list has its adapter; the house ads are no network adapter.
     for (const auto& r : lib->providers_data())
-        EXPECT_EQ(r.lib != nullptr, r.provider == "admob") << r.provider;
+        EXPECT_EQ(r.lib != nullptr, r.provider != "zorbil") << r.provider;
 }
 
 TEST(LibAdsRoadMaps, TheBuiltInItunesListHasABannerUnit) {
