@@ -3,10 +3,13 @@
 // or in a provider mode that loads it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/native_components.hpp"
 #include "root/root.hpp"
 #include "support/fake_server.hpp"
 #include "support/harness.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -27,10 +30,11 @@ struct Case {
 class AdaptersRun : public testing::Test {
   protected:
     fake::FakeServer server;
+    harness::TempDir dir{"tavrello-natives"};
 
     // Starts the game, lets the library start and parse the served document, then waits for the first
     // preload of the entry's unit.
-    std::unique_ptr<harness::Harness> run(const Case& c) {
+    std::unique_ptr<harness::Harness> run(const Case& c, const Json& natives = nullptr) {
         Json doc = {{"a", "tavrello"}, {"eu", c.eu}, {"h", "play_button"}};
         std::string store = c.iphone ? "itunes" : "play";
         Json entry = c.entry;
@@ -41,6 +45,10 @@ class AdaptersRun : public testing::Test {
                                          "ads_settings_host=127.0.0.1:" + std::to_string(server.port()),
                                          "--set", "network_mode=http://"};
         args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!natives.is_null()) {
+            std::ofstream(dir / "natives.json") << natives.dump();
+            args.insert(args.end(), {"--natives", (dir / "natives.json").string()});
+        }
         platform::Device device;
         if (c.iphone) device.platform = "iPhone OS";
         harness::Options o = harness::app(args, device);
@@ -197,6 +205,92 @@ TEST_F(AdaptersRun, RewardedPreloadsAnsweredInsideTheLoadCall) {
         EXPECT_EQ(answers[0]["event"]["provider"], c.network);
         EXPECT_EQ(answers[0]["event"]["action"], "preload");
         EXPECT_EQ(answers[0]["event"]["success"], false);
+    }
+}
+
+// A natives plan answers each network's first load 300 ms later, and its adapter passes the answer on.
+TEST_F(AdaptersRun, APlannedLoadedBecomesTheNetworksPreloadAnswer) {
+    struct Planned {
+        Case run;
+        const char* component;
+        const char* op;
+    };
+    const std::vector<std::string> itunes = {"--set", "targetPlatform=itunes"};
+    const std::vector<Planned> cases = {
+        {{"applovin", {}, false, entry("applovin", "interstitial", "pre-set", ""), "0", "applovin", {}},
+         "zorbil.lib_ads.applovin",
+         "load_interstitial"},
+        {{"inmobi", {}, false, entry("inmobi", "interstitial", "1500", nullptr), "0", "inmobi", {}},
+         "zorbil.lib_ads.inmobi",
+         "load_interstitial"},
+        {{"ironsource", itunes, true, entry("ironsource", "interstitial", "key", "D"), "0", "ironsource", {}},
+         "zorbil.lib_ads.ironsource",
+         "load_interstitial"},
+        {{"mytarget", itunes, true, entry("mytarget", "interstitial", "x", "204"), "0", "mytarget", {}},
+         "zorbil.lib_ads.mytarget",
+         "load_interstitial"},
+        {{"superawesome",
+          {},
+          false,
+          entry("superawesome2", "interstitial", "10001", nullptr),
+          "0",
+          "superawesome",
+          {}},
+         "zorbil.lib_ads.superawesome",
+         "load_interstitial"},
+        {{"unityads",
+          {},
+          false,
+          entry("unityads", "interstitial_video", "1", "defaultZone"),
+          "0",
+          "unityads",
+          {}},
+         "zorbil.lib_ads.unityads",
+         "load_skippable_video"},
+        {{"chartboost",
+          {"--set", "ads_provider_mode=appodeal"},
+          false,
+          entry("chartboost", "interstitial", "app", "sig"),
+          "0",
+          "chartboost",
+          {}},
+         "zorbil.lib_ads.chartboost",
+         "load"},
+        {{"fyber",
+          {"--set", "ads_provider_mode=fyber"},
+          false,
+          entry("fyber", "interstitial", "app", "t"),
+          "0",
+          "fyber",
+          {}},
+         "zorbil.lib_ads.fyber",
+         "load_interstitial"},
+        {{"fyber",
+          {"--set", "targetPlatform=itunes", "--set", "ads_provider_mode=fyber"},
+          true,
+          entry("fyber", "interstitial", "app", "t"),
+          "0",
+          "fyber",
+          {}},
+         "zorbilLib",
+         "Fyber.load_interstitial"},
+    };
+    for (const Planned& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + " " + c.op);
+        Json natives = {
+            {c.component,
+             {{c.op,
+               {{"events", Json::array({{{"after", 300},
+                                         {"event", {{"type", "interstitial"}, {"status", "loaded"}}}}})}}}}}};
+        auto h = run(c.run, natives);
+        h->wait(400);
+        std::vector<Json> answers = h->events("ad_answer");
+        ASSERT_EQ(answers.size(), 1u);
+        const Json& a = answers[0]["event"];
+        EXPECT_EQ(a["name"], "interstitial_event");
+        EXPECT_EQ(a["provider"], c.run.network);
+        EXPECT_EQ(a["action"], "preload");
+        EXPECT_EQ(a["success"], true);
     }
 }
 
