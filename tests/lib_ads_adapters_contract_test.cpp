@@ -1,5 +1,5 @@
-// What every extension adapter keeps of the contract, over the whole table of networks with a module
-// here: one start and one listener however often the library starts it, and silence without components.
+// What every extension adapter keeps of the contract, over every network that has its module: one start and
+// one listener however often the library starts it, and silence without components.
 #include <gtest/gtest.h>
 
 #include "app/startup.hpp"
@@ -16,13 +16,10 @@ struct Network {
 };
 
 const std::vector<Network> kNetworks = {
-    {"applovin", "ApplovinEvent"},
-    {"chartboost", "ChartboostEvent"},
-    {"fyber", "FyberEvent"},
-    {"inmobi", "InMobiEvent"},
-    {"ironsource", "IronsourceEvent"},
-    {"mytarget", "MyTargetEvent"},
-    {"superawesome", "SuperawesomeEvent"},
+    {"admob", "AdmobEvent"},           {"applovin", "ApplovinEvent"},
+    {"chartboost", "ChartboostEvent"}, {"fyber", "FyberEvent"},
+    {"inmobi", "InMobiEvent"},         {"ironsource", "IronsourceEvent"},
+    {"mytarget", "MyTargetEvent"},     {"superawesome", "SuperawesomeEvent"},
     {"unityads", "UnityAdsEvent"},
 };
 
