@@ -180,6 +180,25 @@ TEST_F(ExtensionTest, ListeningAgainKeepsOneListenerAndAGoneAdapterHearsNothing)
     EXPECT_EQ(answers().size(), 1u);
 }
 
+TEST_F(ExtensionTest, DebugBuildsDumpEachEventUnderTheNetworksHeading) {
+    struct Case {
+        const char* heading;  // the network's own, or empty for the default
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"", "PROBE ADS EVENT:"},
+                                           {"PROBE NATIVE ADS EVENT:", "PROBE NATIVE ADS EVENT:"}}) {
+        SCOPED_TRACE(c.expected);
+        lib_ads_extension::Network n = probe_network();
+        n.dump_heading = c.heading;
+        make(n, {"--set", "debug=true"});
+        deliver("ProbeEvent", event({{"type", "interstitial"}, {"status", "loaded"}}));
+        bool dumped = false;
+        for (const std::string& line : h->logs())
+            dumped = dumped || line.rfind(std::string(c.expected) + "    [type] => interstitial", 0) == 0;
+        EXPECT_TRUE(dumped);
+    }
+}
+
 TEST(LibAdsExtensionIds, AnIdIsMissingOnlyWhenAbsentNullOrFalse) {
     struct Case {
         Json entry;
