@@ -129,12 +129,20 @@ void destroy_strip() {
     if (r.reports) send_report("close", [](const network::Response&) {});
 }
 
+platform::transition::Params fade_to(double alpha, const char* easing) {
+    platform::transition::Params p;
+    p.to = {{"alpha", alpha}};
+    p.time = kFadeMs;
+    p.transition = easing;
+    return p;
+}
+
 void close_strip() {
     Run& r = run();
     if (!r.strip || r.closing) return;
     r.closing = true;
     std::weak_ptr<lib_object::Object> weak = r.strip;
-    platform::transition::Params fade{.to = {{"alpha", 0}}, .time = kFadeMs, .transition = "outSine"};
+    platform::transition::Params fade = fade_to(0, "outSine");
     fade.onComplete = [weak](const platform::ObjectPtr&) {
         if (auto strip = weak.lock(); strip && strip == run().strip) destroy_strip();
     };
@@ -180,8 +188,10 @@ void add_lines(lib_object::Object& strip, const std::vector<std::string>& lines,
     std::vector<platform::TextPtr> texts;
     double widest = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        platform::display::TextOptions o{
-            .text = lines[i], .font = platform::kSystemFontBold, .fontSize = kFontSize};
+        platform::display::TextOptions o;
+        o.text = lines[i];
+        o.font = platform::kSystemFontBold;
+        o.fontSize = kFontSize;
         auto text = platform::display::newText(nullptr, o);
         strip.insert(text);
         text->x = 0;
@@ -228,7 +238,7 @@ void make_strip(const StripConfig& config) {
 
     strip->alpha = 0;
     std::weak_ptr<lib_object::Object> weak = strip;
-    platform::transition::Params fade{.to = {{"alpha", 1}}, .time = kFadeMs, .transition = "inSine"};
+    platform::transition::Params fade = fade_to(1, "inSine");
     fade.onComplete = [weak](const platform::ObjectPtr&) {
         if (auto s = weak.lock(); s && s == run().strip) opened();
     };

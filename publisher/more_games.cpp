@@ -170,7 +170,7 @@ bool newer(const Json& remote, const Json& local) {
 // ---- the pop-up ---------------------------------------------------------------------------------------
 
 void show_page();
-void close();
+void close_popup();
 
 void play_click() {
     playSound("button");
@@ -184,7 +184,9 @@ void cancel_pulses() {
 void scale_to(const std::weak_ptr<ui::Button>& weak, double factor, std::function<void()> then) {
     auto arrow = weak.lock();
     if (!arrow || arrow->removed()) return;
-    platform::transition::Params p{.to = {{"xScale", factor}, {"yScale", factor}}, .time = kPulseStepMs};
+    platform::transition::Params p;
+    p.to = {{"xScale", factor}, {"yScale", factor}};
+    p.time = kPulseStepMs;
     if (then) p.onComplete = [then](const platform::ObjectPtr&) { then(); };
     platform::transition::to(arrow, p);
 }
@@ -213,22 +215,34 @@ void open_store(const std::string& url_store) {
     parental_gate::show_dialog({[url_store] { platform::native::open_url("https://" + url_store); }, {}});
 }
 
+// A button of the pop-up from "NAME_11.png" and its pressed "NAME_12.png"; every one takes repeated taps.
+ui::ButtonParams button_params(const std::string& name, double w, double h, double x, double y) {
+    ui::ButtonParams p;
+    p.defaultSrc = name + "_11.png";
+    p.overSrc = name + "_12.png";
+    p.defaultX = p.overX = w;
+    p.defaultY = p.overY = h;
+    p.multiClick = true;
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+platform::transition::Params fade_to(double alpha, double ms) {
+    platform::transition::Params p;
+    p.to = {{"alpha", alpha}};
+    p.time = ms;
+    return p;
+}
+
 void add_cell(const Json& record, double x, double y) {
     Run& r = run();
     std::string store = field_text(record, "url_store");
-    ui::ButtonParams p{.defaultSrc = "menu_icobg_11.png",
-                       .defaultX = 120,
-                       .defaultY = 120,
-                       .overSrc = "menu_icobg_12.png",
-                       .overX = 120,
-                       .overY = 120};
+    ui::ButtonParams p = button_params("menu_icobg", 120, 120, x, y);
     p.onRelease = [store](const platform::TouchEvent&) {
         if (!store.empty()) open_store(store);
         return true;
     };
-    p.multiClick = true;
-    p.x = x;
-    p.y = y;
     ui::newButton(p, r.page_group);
     auto icon = display::newImageRect(r.page_group, field_text(record, "app_id") + ".png",
                                       platform::Dir::Documents, 96, 130);
@@ -251,7 +265,7 @@ void poll_tick() {
     if (r.poll_count >= kPollTicks) {
         platform::native::show_alert("Error", "Error loading present data! Please try again later.", {"OK"},
                                      {});
-        close();
+        close_popup();
         return;
     }
     if (complete) show_page();
@@ -262,7 +276,7 @@ void download(bool full) {
     if (!utils::testNetworkConnection()) {
         platform::native::show_alert("Present", "You need working internet connection to open present!",
                                      {"OK"}, {});
-        close();
+        close_popup();
         return;
     }
     if (full) {
@@ -306,20 +320,12 @@ void show_page() {
 
 ui::ButtonPtr add_button(const std::string& name, double w, double h, double x, double y,
                          std::function<void()> action) {
-    ui::ButtonParams p{.defaultSrc = name + "_11.png",
-                       .defaultX = w,
-                       .defaultY = h,
-                       .overSrc = name + "_12.png",
-                       .overX = w,
-                       .overY = h};
+    ui::ButtonParams p = button_params(name, w, h, x, y);
     p.onRelease = [action](const platform::TouchEvent&) {
         play_click();
         action();
         return true;
     };
-    p.multiClick = true;
-    p.x = x;
-    p.y = y;
     return ui::newButton(p, run().popup);
 }
 
@@ -341,20 +347,20 @@ void build_popup() {
     r.shade->isHitTestable = true;
     r.shade->addTouchListener([](const platform::TouchEvent&) { return true; });
     r.shade->alpha = 0;
-    platform::transition::to(r.shade, {.to = {{"alpha", 1}}, .time = 800});
+    platform::transition::to(r.shade, fade_to(1, 800));
     const double panel_y = utils::calcY(304);
     auto panel = display::newImageRect(r.popup, "promotion-menu_bg.png", 305, 347);
     panel->x = m.contentCenterX;
     panel->y = panel_y;
     r.page_group = display::newGroup(r.popup);
-    add_button("menu_close", 44, 44, m.contentCenterX + 137, panel_y - 347.0 / 2 + 22, close);
+    add_button("menu_close", 44, 44, m.contentCenterX + 137, panel_y - 347.0 / 2 + 22, close_popup);
     r.back =
         add_button("menu_back", 40, 57, m.contentCenterX - 140, utils::calcY(305), [] { turn_page(-1); });
     r.next = add_button("menu_next", 40, 57, m.contentCenterX + 136, utils::calcY(305), [] { turn_page(1); });
     r.back->isVisible = r.next->isVisible = false;
 }
 
-void close() {
+void close_popup() {
     Run& r = run();
     if (!r.open) return;
     r.open = false;
@@ -370,10 +376,11 @@ void close() {
     for (int i = popup->numChildren(); i >= 1; --i)
         if (popup->child(i) != shade) popup->remove(i);
     std::weak_ptr<platform::Group> weak = popup;
-    platform::transition::to(
-        shade, {.to = {{"alpha", 0}}, .time = 400, .onComplete = [weak](const platform::ObjectPtr&) {
-                    if (auto group = weak.lock()) group->removeSelf();
-                }});
+    platform::transition::Params fade = fade_to(0, 400);
+    fade.onComplete = [weak](const platform::ObjectPtr&) {
+        if (auto group = weak.lock()) group->removeSelf();
+    };
+    platform::transition::to(shade, fade);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // privacy link behind the adult check, and answers that must show nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -14,6 +15,7 @@
 #include "root/root.hpp"
 #include "support/fake_server.hpp"
 #include "support/harness.hpp"
+#include "support/picture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -419,6 +421,31 @@ TEST(ConsentBadInput, FieldsOfTheWrongTypeTakeTheirDefaults) {
     run->alert(2);
     ASSERT_EQ(run->events("open_url").size(), 1u);
     EXPECT_EQ(run->events("open_url")[0]["url"], "https://www.tavrello.example/privacy-policy.shtml");
+}
+
+// The title scene with the notice, as a player sees it; TAVRELLO_SCREENSHOT_DIR keeps the picture.
+TEST(ConsentPicture, TheStripDarkensTheTopOfTheTitleScene) {
+    NoticeRun run;
+    run.answer({{"t", "We use cookies only in the oven.\\nTap here to read our privacy policy."}});
+    run.start();
+    run->wait(500);
+    ASSERT_NE(lib_gdpr_notice::notice(), nullptr);
+    auto with_notice = run->screenshot("title_with_consent_notice.png");
+    if (const char* keep = std::getenv("TAVRELLO_SCREENSHOT_DIR"))
+        std::filesystem::copy_file(with_notice, std::filesystem::path(keep) / with_notice.filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    lib_gdpr_notice::destroy();
+    auto without = run->screenshot("title_without_consent_notice.png");
+    picture::Picture a(with_notice), b(without);
+    ASSERT_TRUE(a.ok() && b.ok());
+    const auto& m = platform::display::metrics();
+    // Inside the strip, left of the text: the scene at 40 % of its light.
+    double y = m.screenOriginY + 4;
+    picture::Rgb dark = a.at(m.screenOriginX + 3, y), plain = b.at(m.screenOriginX + 3, y);
+    EXPECT_TRUE(picture::near(dark, {plain.r * 4 / 10, plain.g * 4 / 10, plain.b * 4 / 10}, 6))
+        << dark << plain;
+    // Below the strip the scene is untouched.
+    EXPECT_EQ(a.at(m.contentCenterX, m.contentCenterY), b.at(m.contentCenterX, m.contentCenterY));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // refresh, the store links behind the adult check, and answers and ids that must not be trusted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -193,6 +194,9 @@ TEST(PresentOpening, AFirstOpeningFetchesTheListAndItsIconsThenShowsPageOne) {
     EXPECT_DOUBLE_EQ(cells[2]->contentBounds().yMin + 60, utils::calcY(382));
     EXPECT_TRUE(shown("menu_back_11").empty());
     EXPECT_TRUE(shown("menu_next_11").empty());
+    auto picture = run->screenshot("present_popup.png");
+    if (const char* keep = std::getenv("TAVRELLO_SCREENSHOT_DIR"))
+        fs::copy_file(picture, fs::path(keep) / picture.filename(), fs::copy_options::overwrite_existing);
     // A second opening of this run finds the stored list complete and asks nothing.
     run->tap_image("menu_close_11.png");
     run->wait(500);
