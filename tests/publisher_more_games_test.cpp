@@ -211,7 +211,7 @@ TEST(PresentOpening, AFirstOpeningFetchesTheListAndItsIconsThenShowsPageOne) {
 TEST(PresentOpening, TheHdSuffixFetchesTheHdIcons) {
     PresentRun run;
     run.serve(games(2));
-    run.start();
+    run.start({"--set", "network_mode=http://"});  // the pop-up's host is always asked over HTTPS
     more_games::generateMoreGamesMenu("-hd");
     run.settle(600);
     EXPECT_EQ(run.icon_requests(), (std::vector<std::string>{"/icons/g1@2x.png", "/icons/g2@2x.png"}));
@@ -412,28 +412,32 @@ TEST(PresentBadInput, UnsafeIdsAreNeverFetchedAndCountAsMissing) {
 }
 
 TEST(PresentBadInput, ListAnswersOfTheWrongShapeStoreNoGames) {
+    const std::string full = Json{{"version", 8}, {"games", games(2)}}.dump();
     struct Case {
         std::string name;
-        std::string body;
-        std::optional<Json> version;  // what "moreGamesVersion.data" holds afterwards
+        fake::Route route;
+        Json version;             // what "moreGamesVersion.data" holds afterwards
+        size_t answer_limit = 0;  // 0 keeps the platform's
     } cases[] = {
-        {"not JSON", "<html>", Json(0)},
-        {"a JSON list", "[1, 2]", Json(0)},
-        {"games not a list", R"({"version": 5, "games": {"a": 1}})", Json(5)},
-        {"version of the wrong type", R"({"version": {"v": 1}, "games": []})", Json(0)},
-        {"cut short", "", Json(0)},
+        {"not JSON", {.body = "<html>"}, 0},
+        {"a JSON list", {.body = "[1, 2]"}, 0},
+        {"games not a list", {.body = R"({"version": 5, "games": {"a": 1}})"}, 5},
+        {"version of the wrong type", {.body = R"({"version": {"v": 1}, "games": []})"}, 0},
+        {"an error page", {.status = 500, .body = full}, 0},
+        {"cut short", {.body = full, .cut_after = 20}, 0},
+        {"too large", {.body = full}, 0, 64},
     };
     for (const Case& c : cases) {
         PresentRun run;
-        fake::Route route{.body = c.body};
-        if (c.name == "cut short")
-            route = {.body = Json{{"version", 8}, {"games", games(2)}}.dump(), .cut_after = 20};
-        run.server.route(kList, route);
-        run.start();
+        run.server.route(kList, c.route);
+        size_t limit = c.answer_limit;
+        run.start({}, [limit] {
+            if (limit) platform::network::settings().max_answer_bytes = limit;
+        });
         more_games::generateMoreGamesMenu("");
         run.settle(200);
         EXPECT_FALSE(fs::exists(run->documents() / more_games::kGamesFile)) << c.name;
-        EXPECT_EQ(run.file(more_games::kVersionFile).value_or(Json())["version"], *c.version) << c.name;
+        EXPECT_EQ(run.file(more_games::kVersionFile).value_or(Json())["version"], c.version) << c.name;
         EXPECT_TRUE(run.icon_requests().empty()) << c.name;
     }
 }
