@@ -10,6 +10,8 @@
 #include "minigames/puzzle.hpp"
 #include "publisher/crosspromo.hpp"
 #include "publisher/lib_crosspromo_v2.hpp"
+#include "publisher/lib_gdpr_notice.hpp"
+#include "publisher/more_games.hpp"
 #include "step_helpers/fillings.hpp"
 #include "step_helpers/step1.hpp"
 #include "step_helpers/step2.hpp"
@@ -53,6 +55,8 @@ void reset() {
     puzzle::reset();
     cookiecrush::reset();
     lib_coins::reset();
+    lib_gdpr_notice::reset();
+    more_games::reset();
     lib_ads::install(nullptr);
     frame::reset();
     toolkit::reset();
