@@ -24,24 +24,15 @@ namespace lib_ads_adapter {
 
 const std::array<Network, 19>& networks() {
     static const std::array<Network, 19> kNetworks = {{
-        {"adcolony", &lib_ads_adcolony::make},
-        {"admob", &lib_ads_admob::make},
-        {"applovin", &lib_ads_applovin::make},
-        {"appodeal", &lib_ads_appodeal::make},
-        {"avocarrot", &lib_ads_avocarrot::make},
-        {"chartboost", &lib_ads_chartboost::make},
-        {"fyber", &lib_ads_fyber::make},
-        {"inmobi", &lib_ads_inmobi::make},
-        {"ironsource", &lib_ads_ironsource::make},
-        {"kidoz", &lib_ads_kidoz::make},
-        {"mobvista", &lib_ads_mobvista::make},
-        {"mytarget", &lib_ads_mytarget::make},
-        {"onemobile", &lib_ads_onemobile::make},
-        {"smaato", &lib_ads_smaato::make},
-        {"startapp", &lib_ads_startapp::make},
-        {"superawesome", &lib_ads_superawesome::make},
-        {"unityads", &lib_ads_unityads::make},
-        {"vungle", &lib_ads_vungle::make},
+        {"adcolony", &lib_ads_adcolony::make},     {"admob", &lib_ads_admob::make},
+        {"applovin", &lib_ads_applovin::make},     {"appodeal", &lib_ads_appodeal::make},
+        {"avocarrot", &lib_ads_avocarrot::make},   {"chartboost", &lib_ads_chartboost::make},
+        {"fyber", &lib_ads_fyber::make},           {"inmobi", &lib_ads_inmobi::make},
+        {"ironsource", &lib_ads_ironsource::make}, {"kidoz", &lib_ads_kidoz::make},
+        {"mobvista", &lib_ads_mobvista::make},     {"mytarget", &lib_ads_mytarget::make},
+        {"onemobile", &lib_ads_onemobile::make},   {"smaato", &lib_ads_smaato::make},
+        {"startapp", &lib_ads_startapp::make},     {"superawesome", &lib_ads_superawesome::make},
+        {"unityads", &lib_ads_unityads::make},     {"vungle", &lib_ads_vungle::make},
         {"zorbil", &lib_ads_zorbil::make},
     }};
     return kNetworks;

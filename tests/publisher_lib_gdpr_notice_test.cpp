@@ -142,9 +142,12 @@ TEST(ConsentRequest, GoesOverHttpsByDefaultAndOutsideTheEuOnlyMarksTheNoticeSeen
     run.answer({{"t", "e"}});
     run.start();
     run->wait(200);
-    auto http = run->events("http");
-    ASSERT_FALSE(http.empty());
-    EXPECT_EQ(http[0]["url"].get<std::string>().rfind(std::string("https://") + kHost + kPath + "?", 0), 0u);
+    // The title scene asks other hosts too (the cross-promotion list); this is the consent request.
+    std::vector<std::string> urls;
+    for (const auto& e : run->events("http"))
+        if (e["url"].get<std::string>().find(kPath) != std::string::npos) urls.push_back(e["url"]);
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].rfind(std::string("https://") + kHost + kPath + "?", 0), 0u);
     EXPECT_EQ(lib_gdpr_notice::notice(), nullptr);
     ASSERT_TRUE(run.seen());
     EXPECT_EQ(platform::storage::read_json(lib_gdpr_notice::kSeenFile, platform::Dir::Documents),
