@@ -26,7 +26,19 @@ struct Played {
     std::vector<double> shown_times, closed_times;
 };
 
-Played play(const std::string& store, const Json& doc) {
+// The shipped play-through; `through_step_9` lingers 6 s on the title first, so the ad library has
+// started before the workshop's first banner calls, and stops where step 10 begins.
+std::string script_in(const harness::TempDir& dir, bool through_step_9) {
+    std::string shipped = TAVRELLO_SOURCE_DIR "/assets/playthrough.script";
+    if (!through_step_9) return shipped;
+    std::ifstream in(shipped);
+    std::ofstream out(dir / "steps.script");
+    out << "wait 6000\n";
+    for (std::string line; std::getline(in, line) && line.rfind("# Step 10", 0) != 0;) out << line << "\n";
+    return (dir / "steps.script").string();
+}
+
+Played play(const std::string& store, const Json& doc, bool through_step_9 = false) {
     harness::TempDir dir("tavrello-ads-play");
     fake::FakeServer server;
     if (doc.is_null())
@@ -45,10 +57,12 @@ Played play(const std::string& store, const Json& doc) {
                                      "--natives",
                                      TAVRELLO_SOURCE_DIR "/tests/natives/admob_answering.json",
                                      "--script",
-                                     TAVRELLO_SOURCE_DIR "/assets/playthrough.script",
+                                     script_in(dir, through_step_9),
                                      "--trace",
                                      "trace.jsonl"};
     if (store == "itunes") args.insert(args.end(), {"--device", "platform=iPhone OS"});
+    // The first interstitial loads a second after the settings, in time for the early steps.
+    if (through_step_9) args.insert(args.end(), {"--set-json", "preload_time_interstitial=1"});
     harness::Outcome run = harness::run_program(args, {.dir = dir.path()});
     EXPECT_EQ(run.status, 0) << run.output;
     Played out;
@@ -124,15 +138,15 @@ TEST(LibAdsPlaythrough, TheBuiltInDocumentRefusesTheFirstChance) {
 }
 
 TEST(LibAdsPlaythrough, OnItunesTheBannerFollowsTheStepsAndTheAudioComesBack) {
-    const std::string h = "step_4,step_8";
+    const std::string h = "step_4,step_9";
     Json doc = {{"a", "tavrello"},
                 {"uh", "6"},
                 {"h", h},
                 {"tba", "15"},
                 {"s", {{"itunes", {admob("interstitial", 1, {{"s", 1}}), admob("banner", 1)}}}}};
-    Played p = play("itunes", doc);
-    ASSERT_FALSE(p.shown_at.empty());
-    for (const std::string& hook : p.shown_at) EXPECT_TRUE(enabled(h, hook)) << hook;
+    Played p = play("itunes", doc, true);
+    // Step 4 shows; step 9 comes more than 15 s after that ad closed.
+    EXPECT_EQ(p.shown_at, (std::vector<std::string>{"step_4", "step_9"}));
     // Each of the game's banner calls reaches AdMob in the same frame: a hide hides, a show loads again.
     std::vector<std::string> banner;
     for (size_t i = 0; i < p.trace.size(); ++i) {
