@@ -22,6 +22,12 @@ double cap_of(const Json& entry) {
     return number_of(entry.value("cap", Json(1))).value_or(1);
 }
 
+// The group id as stored; missing or null is 0, no group.
+Json mid_of(const Json& entry) {
+    auto it = entry.find("mid");
+    return it == entry.end() || it->is_null() ? Json(0) : *it;
+}
+
 bool at_cap(const Json& entry) {
     return displayed_of(entry) >= cap_of(entry);
 }
@@ -134,10 +140,10 @@ void count_show(RoadMap& map) {
     }
     Json displayed = static_cast<int64_t>(displayed_of(*entry)) + 1;
     (*entry)["displayed"] = displayed;
-    Json mid = entry->value("mid", Json(0));
+    Json mid = mid_of(*entry);
     if (mid != Json(0))
         for (Json& other : map.hooks)
-            if (&other != entry && other.value("mid", Json(0)) == mid) other["displayed"] = displayed;
+            if (&other != entry && mid_of(other) == mid) other["displayed"] = displayed;
     map.counter = 0;
 }
 

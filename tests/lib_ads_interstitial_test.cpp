@@ -99,6 +99,10 @@ TEST(LibAdsInterstitial, CapsAndMidGroupsLimitShowsPerCycle) {
                       entry("b", 2, "interstitial", {{"mid", 7}}),
                       entry("c", 3, "interstitial", {{"mid", "7"}}), entry("d", 4)}),
          {"a", "c", "d", "a"}},
+        {"a null mid is no group",
+         Json::array({entry("a", 1, "interstitial", {{"mid", nullptr}}),
+                      entry("b", 2, "interstitial", {{"mid", nullptr}})}),
+         {"a", "b", "a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
