@@ -141,4 +141,21 @@ TEST(LibAdsBanner, NothingAtAllOnPlay) {
     EXPECT_EQ(game.lib().road_map().count("banner"), 0u);
 }
 
+TEST(LibAdsPanel, StaysHiddenFromLoadAndNeverServesWithoutAPanelNetwork) {
+    AdsGame game;
+    start_itunes(game, Json::array({entry("p1", 1, "panel"), entry("b1", 1, "banner")}), banner_plan());
+    game->wait(5000);
+    ASSERT_EQ(game.lib().road_map().count("panel"), 1u);
+    EXPECT_TRUE(game.lib().banner().keep_panel_hidden());
+    // AdMob offers no panel operations: a show lifts the hidden state yet loads and shows nothing.
+    EXPECT_FALSE(game.lib().show_panel(false, false));
+    EXPECT_FALSE(game.lib().banner().keep_panel_hidden());
+    game.lib().hide_panel(false);
+    EXPECT_TRUE(game.lib().banner().keep_panel_hidden());
+    EXPECT_FALSE(game.lib().show_panel(true, false));
+    EXPECT_TRUE(game.lib().banner().keep_panel_hidden());
+    // The banner unit beside it serves as usual.
+    EXPECT_EQ(game.first_args("load_banner"), (std::vector<std::string>{"b1"}));
+}
+
 }  // namespace
