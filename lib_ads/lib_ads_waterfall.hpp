@@ -28,7 +28,7 @@ class Host {
     virtual bool ad_unit_enabled(const std::string& unit) const = 0;
     virtual bool can_serve_ad_unit(const std::string& unit) const = 0;
     virtual bool is_provider_ready(const std::string& provider) const = 0;
-    // The adapter of a ready provider (never null for one).
+    // The adapter made for a provider; null when its network has none, never for a ready provider.
     virtual lib_ads_adapter::Adapter* adapter_of(const std::string& provider) = 0;
     virtual void set_preload_timer(const std::string& unit, std::optional<double> seconds) = 0;
 };
