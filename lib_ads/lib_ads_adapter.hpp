@@ -38,6 +38,9 @@ class Adapter {
     virtual void load_banner(const Json& /*hook*/) {}
     virtual void hide_banner(const Json& /*hook*/) {}
     virtual void destroy_banner(const Json& /*hook*/) {}
+    virtual void load_panel(const Json& /*hook*/) {}
+    virtual void show_panel(const Json& /*hook*/) {}
+    virtual void hide_panel(const Json& /*hook*/) {}
     virtual void onSystemEvent(const Json& /*event*/) {}
 };
 

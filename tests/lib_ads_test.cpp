@@ -85,8 +85,7 @@ TEST(LibAdsRoadMaps, TheBuiltInPlayListRemapsRemovesAndOrders) {
     EXPECT_EQ(records, (std::vector<std::string>{"zorbil", "applovin", "unityads", "superawesome", "admob",
                                                  "ironsource"}));
     // Every provider of the list has its adapter, the house ads included.
-    for (const auto& r : lib->providers_data())
-        EXPECT_NE(r.lib, nullptr) << r.provider;
+    for (const auto& r : lib->providers_data()) EXPECT_NE(r.lib, nullptr) << r.provider;
 }
 
 TEST(LibAdsRoadMaps, TheBuiltInItunesListHasABannerUnit) {
