@@ -1,7 +1,7 @@
 // The scripted play-through run through the program with AdMob answering every load a second later and
-// closing every ad 100 ms after it opened (an open ad takes the script's taps, as it would a player's): interstitials appear only at the hooks the document enables, under
-// the first-show rule and the time between ads; on "itunes" the banner follows the steps and the audio
-// comes back after each ad.
+// closing every ad 100 ms after it opened (an open ad takes the script's taps, as it would a player's):
+// interstitials appear only at the hooks the document enables, under the first-show rule and the time
+// between ads; on "itunes" the banner follows the steps and the audio comes back after each ad.
 #include <gtest/gtest.h>
 
 #include <fstream>
