@@ -220,8 +220,12 @@ std::optional<Json> Load(const std::string& file_name, platform::Dir dir) {
         platform::log("No data to load yet.");
         return std::nullopt;
     }
+    return decode(*text);
+}
+
+Json decode(const std::string& text) {
     Reading r;
-    for (const std::string& entry : split(*text, kEntryEnd)) read_entry(entry, r);
+    for (const std::string& entry : split(text, kEntryEnd)) read_entry(entry, r);
     return std::move(r.table);
 }
 

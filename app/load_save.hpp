@@ -22,6 +22,9 @@ void Save(const Json& table, const std::string& file_name = "data.txt");
 std::optional<Json> Load(const std::string& file_name = "data.txt",
                          platform::Dir dir = platform::Dir::Documents);
 
+// The table a key-value text holds (entries that do not read are left out).
+Json decode(const std::string& text);
+
 // "true", "false" and texts that read whole as a number become those values; anything else stays text.
 Json convert_value(const std::string& text);
 // The text a value is written as: numbers with up to 14 significant digits, booleans as words.

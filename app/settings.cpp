@@ -27,6 +27,9 @@ constexpr const char* kGaId = "UA-000000-0";
 constexpr const char* kIosProductId = "0000000001";
 constexpr const char* kIosAdFreeProductId = "0000000002";
 constexpr const char* kWindowsAppId = "00000000-0000-0000-0000-000000000000";
+// The publisher's Mobvista account key, read by its adapter at the network's start and never printed.
+constexpr const char* kMobvistaAppKey = "0000000000000000000000000000000a";
+constexpr const char* kInmobiAccountId = "0000000000000000000000000000000a";
 
 bool chosen(const std::string& key) {
     return std::find(kChosenKeys.begin(), kChosenKeys.end(), key) != kChosenKeys.end();
@@ -70,6 +73,12 @@ void derive_ads(Json& t, const std::string& target, bool show_ads_chosen) {
     t["ads_black_bar"] = false;
     t["simulateAds"] = false;
     t["orientation"] = "portrait";
+    // The house-ads server's one-letter tags for the publisher's package prefixes: placeholders until the
+    // publisher supplies its own.
+    t["house_ads_tag_zorbil"] = "z";
+    t["house_ads_tag_tesmor"] = "t";
+    t["mobvista_app_key"] = kMobvistaAppKey;
+    t["inmobi_account_id"] = kInmobiAccountId;
 }
 
 void derive_analytics(Json& t, const std::string& target, const platform::Device& device) {

@@ -73,7 +73,8 @@ void read_session() {
     }
     frame::state().utils.session = read ? *read : Json{{"music", true}};
     if (!read) utils::saveSession();
-    if (!utils::session().contains("first_run")) {
+    // A stamp that is no whole number of seconds (text, 1e300) counts as none.
+    if (!platform::whole_seconds(utils::session().value("first_run", Json()))) {
         utils::set_session_value("first_run", platform::epoch_seconds());
         utils::saveSession();
     }

@@ -89,9 +89,7 @@ bool first_run_trigger() {
     if (!settings::has("rate_after_first_run")) return false;
     if (session.contains("first_day_rate") && session["first_day_rate"] == 1) return false;
     int64_t now = platform::epoch_seconds();
-    int64_t first = session.contains("first_run") && session["first_run"].is_number()
-                        ? static_cast<int64_t>(session["first_run"].get<double>())
-                        : now;
+    int64_t first = platform::whole_seconds(session.value("first_run", Json())).value_or(now);
     if (static_cast<double>(now - first) <= settings::number("rate_after_first_run", 0)) return false;
     session["first_day_rate"] = 1;
     saveSession();

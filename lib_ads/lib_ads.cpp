@@ -15,6 +15,10 @@ void install(std::shared_ptr<Library> library) {
     installed() = std::move(library);
 }
 
+Library* library() {
+    return installed().get();
+}
+
 void show_interstitial(const std::string& hook) {
     platform::trace().record("hook", {{"name", hook}});
     if (installed()) installed()->show_interstitial(hook);

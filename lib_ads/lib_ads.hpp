@@ -18,6 +18,8 @@ class Library {
 
 // Start-up loads the ad library here; null leaves the calls recorded and doing nothing else.
 void install(std::shared_ptr<Library> library);
+// The library installed, null when none (tests and tools).
+Library* library();
 
 void show_interstitial(const std::string& hook);
 void show_banner();

@@ -38,6 +38,9 @@ class Adapter {
     virtual void load_banner(const Json& /*hook*/) {}
     virtual void hide_banner(const Json& /*hook*/) {}
     virtual void destroy_banner(const Json& /*hook*/) {}
+    virtual void load_panel(const Json& /*hook*/) {}
+    virtual void show_panel(const Json& /*hook*/) {}
+    virtual void hide_panel(const Json& /*hook*/) {}
     virtual void onSystemEvent(const Json& /*event*/) {}
 };
 
@@ -48,8 +51,8 @@ struct Network {
     Factory make;          // null while the network has no adapter module
 };
 
-// Every network, by its provider key.
-const std::array<Network, 18>& networks();
+// Every network, by its provider key, and the house ads.
+const std::array<Network, 19>& networks();
 // The adapter factory of a provider key; null for an unknown key or a network without a module.
 Factory factory_of(std::string_view key);
 

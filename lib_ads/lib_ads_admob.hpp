@@ -5,20 +5,16 @@
 
 #include <memory>
 
-#include "lib_ads/lib_ads_adapter.hpp"
+#include "lib_ads/lib_ads_extension.hpp"
 
 namespace lib_ads_admob {
 
 using platform::Json;
 
-class Admob : public lib_ads_adapter::Adapter {
+class Admob : public lib_ads_extension::Extension {
   public:
     explicit Admob(const lib_ads_adapter::Context& context);
-    ~Admob() override;
-    Admob(const Admob&) = delete;
-    Admob& operator=(const Admob&) = delete;
 
-    bool offers(std::string_view op) const override;
     void init(const Json& init_params) override;
     void load_interstitial(const Json& hook) override;
     void show_interstitial(const Json& hook) override;
@@ -33,25 +29,13 @@ class Admob : public lib_ads_adapter::Adapter {
     void pause_admob(bool pause = false);
     void destroy_admob();
     void is_rewarded_video_ready_check_async();
-    // The listener of `AdmobEvent`.
-    void on_adsRequest(const Json& event);
 
   private:
-    void debug(const std::string& text) const;
-    void analytics(const char* action) const;
     bool on_bridge() const;
     Json bridge_call(Json args, const platform::native::Reply& reply = {}) const;
     // The three request flags as the extension takes them (raw settings) and as the bridge takes them.
     Json raw_flags(const std::string& pid) const;
     Json bridge_flags(const char* op, const std::string& pid, bool banner) const;
-
-    lib_ads_adapter::Context context_;
-    platform::native::ComponentHandle extension_;
-    bool initialized_ = false;
-    bool rewarded_video_preloaded_ = false;
-    platform::ListenerId listener_ = 0;
-    // Held by the functions given to the components, so an answer after the adapter is gone does nothing.
-    std::shared_ptr<Admob*> self_;
 };
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context);

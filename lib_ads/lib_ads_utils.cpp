@@ -39,6 +39,11 @@ std::string text_field(const Json& object, const char* key) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
+std::string text_or(const Json& object, const char* key, const char* fallback) {
+    std::string text = object.is_object() ? text_field(object, key) : "";
+    return text.empty() ? fallback : text;
+}
+
 Utils::Utils() {
     std::string target = settings::text("targetPlatform");
     use_android_plugins_ = target == "play" || target == "amazon";

@@ -22,6 +22,8 @@ std::string text_form(const Json& value);
 bool given(const Json& object, const char* key);
 // A field that is a text, else empty.
 std::string text_field(const Json& object, const char* key);
+// A field that is a non-empty text, else `fallback` (a banner's "top" edge, its "small" size).
+std::string text_or(const Json& object, const char* key, const char* fallback);
 
 class Utils {
   public:

@@ -8,6 +8,7 @@
 #include "app/utils.hpp"
 #include "lib_ads/lib_ads_settings.hpp"
 #include "lib_ads/lib_zorbil_win.hpp"
+#include "platform/audio.hpp"
 #include "platform/native_device.hpp"
 #include "platform/storage.hpp"
 
@@ -22,10 +23,14 @@ namespace {
 
 constexpr const char* kUnits[] = {"banner", "panel", "interstitial", "video"};
 
-double first_preload_delay(const std::string& unit) {
-    static const std::map<std::string, double> kDefaults = {
-        {"banner", 1}, {"panel", 5}, {"interstitial", 17}, {"video", 20}};
-    return settings::number("preload_time_" + unit, kDefaults.at(unit));
+constexpr const char* kAnswerEvents[][2] = {{"banner", "banner_event"},
+                                            {"interstitial", "interstitial_event"},
+                                            {"video", "video_event"},
+                                            {"panel", "panel_event"}};
+
+// Seconds away after which a resume starts the library again.
+double long_suspend_seconds() {
+    return settings::is_true("debug") ? 600 : 3600;
 }
 
 std::optional<Json> decode(const std::string& text) {
@@ -117,10 +122,10 @@ LibAdsV2::LibAdsV2()
 }
 
 LibAdsV2::~LibAdsV2() {
-    autoinit_timer_.cancel();
-    check_adid_timer_.cancel();
-    for (auto& [unit, timer] : preload_timers_) timer.cancel();
+    cancel_timers();
+    audio_timer_.cancel();
     download_.cancel();
+    remove_listeners();
 }
 
 void LibAdsV2::arm() {
@@ -128,10 +133,17 @@ void LibAdsV2::arm() {
     autoinit_timer_ = platform::timer_after(
         5000,
         [self](const platform::TimerEvent&) {
-            if (auto lib = self.lock()) {
-                lib->autoinit_timer_ = {};
-                lib->init();
-            }
+            auto lib = self.lock();
+            if (!lib) return;
+            lib->autoinit_timer_ = {};
+            if (lib->listeners_.count(platform::kSystemEvent))
+                platform::remove_listener(platform::kSystemEvent, lib->listeners_[platform::kSystemEvent]);
+            lib->listeners_[platform::kSystemEvent] =
+                platform::add_listener(platform::kSystemEvent, [self](const Json& e) {
+                    if (auto alive = self.lock()) alive->on_system_event(e);
+                    return false;
+                });
+            lib->init();
         },
         1, "lib_ads autoinit");
 }
@@ -263,6 +275,11 @@ void LibAdsV2::on_settings_updated() {
     std::optional<double> tba = number_of(settings_.value("tba", Json()));
     min_time_between_ads_ = tba && *tba > 0 ? *tba : 60;
     parse_settings();
+    bind_listeners();
+    if (RoadMap* banner = unit_map("banner")) {
+        banner_.show_banner_border(banner, *this, true, &banner->hooks.front(), false);
+        show_zorbil_banner(true);
+    }
     if (settings::is_true("showAds") || show_rewarded_) init_providers();
     can_serve_ads_ = std::map<std::string, bool>();
     for (const char* unit : kUnits) set_preload_timer(unit, first_preload_delay(unit));
@@ -425,6 +442,10 @@ void LibAdsV2::set_preload_timer(const std::string& unit, std::optional<double> 
                 lib->preload_interstitial();
             else if (unit == "video")
                 lib->preload_video();
+            else if (unit == "panel")
+                lib->preload_panel(false);
+            else if (unit == "banner")
+                lib->show_banner(false, true);
         },
         1, "lib_ads preload " + unit);
 }
@@ -442,86 +463,352 @@ bool LibAdsV2::is_provider_ready(const std::string& provider) const {
     return false;
 }
 
+lib_ads_adapter::Adapter* LibAdsV2::adapter_of(const std::string& provider) {
+    auto it = adapters_.find(provider);
+    return it == adapters_.end() ? nullptr : it->second.get();
+}
+
+RoadMap* LibAdsV2::unit_map(const std::string& unit) {
+    auto it = road_map_.find(unit);
+    return it == road_map_.end() || it->second.hooks.empty() ? nullptr : &it->second;
+}
+
+double LibAdsV2::first_preload_delay(const std::string& unit) const {
+    static const std::map<std::string, double> kDefaults = {
+        {"banner", 1}, {"panel", 5}, {"interstitial", 17}, {"video", 20}};
+    if (unit == "banner" && banner_.has_shown()) return 5;
+    return settings::number("preload_time_" + unit, kDefaults.at(unit));
+}
+
+bool LibAdsV2::hook_enabled(const std::string& hook) const {
+    return std::find(hook_names_.begin(), hook_names_.end(), hook) != hook_names_.end();
+}
+
+// ---- listeners ---------------------------------------------------------------------------------------
+
+void LibAdsV2::remove_listeners() {
+    for (auto& [name, id] : listeners_) platform::remove_listener(name, id);
+    listeners_.clear();
+}
+
+void LibAdsV2::bind_listeners() {
+    std::weak_ptr<LibAdsV2> self = weak_from_this();
+    for (auto [unit, name] : kAnswerEvents) {
+        auto it = listeners_.find(name);
+        if (it != listeners_.end()) {
+            platform::remove_listener(name, it->second);
+            listeners_.erase(it);
+        }
+        if (!road_map_.count(unit)) continue;
+        std::string u = unit;
+        listeners_[name] = platform::add_listener(name, [self, u](const Json& answer) {
+            auto lib = self.lock();
+            if (!lib || !answer.is_object()) return false;
+            if (u == "interstitial")
+                lib->on_interstitial_event(answer);
+            else if (u == "video")
+                lib->on_video_event(answer);
+            else if (u == "banner")
+                lib->banner_.on_banner_event(lib->unit_map(u), *lib, answer);
+            else
+                lib->banner_.on_panel_event(lib->unit_map(u), *lib, answer);
+            return false;
+        });
+    }
+    if (listeners_.count("ads_response"))
+        platform::remove_listener("ads_response", listeners_["ads_response"]);
+    listeners_["ads_response"] = platform::add_listener("ads_response", [](const Json& e) {
+        settings::debug_line("LIB_ADS_V2", "ads_response: " + e.dump());
+        return false;
+    });
+}
+
+// ---- the interstitial unit ---------------------------------------------------------------------------
+
 void LibAdsV2::preload_interstitial() {
     if (interstitials_disabled_) return;
-    preload_step("interstitial");
+    if (RoadMap* map = unit_map("interstitial")) lib_ads_waterfall::preload_step(*map, "interstitial", *this);
 }
 
-void LibAdsV2::preload_video() {
-    preload_step("video");
+bool LibAdsV2::should_show_interstitial(const Json& entry) {
+    int64_t now = platform::epoch_seconds();
+    bool allowed = was_tried_before_ ? std::abs(double(now - global_last_ad_shown_)) >= min_time_between_ads_
+                                     : number_of(entry.value("s", Json())) == 1.0;
+    was_tried_before_ = true;
+    if (allowed) {
+        global_last_ad_shown_ = now;
+        data_["last_suspend"] = now;
+        write_data();
+    }
+    return allowed;
 }
 
-// One step of a unit's waterfall: walks from the current entry to the next one that can be asked to load.
-void LibAdsV2::preload_step(const std::string& unit) {
-    bool video = unit == "video";
-    double back_off = settings::is_true("debug") ? 10 : 60;
-    for (;;) {
-        if (!can_serve_ad_unit(unit)) return;
-        RoadMap& map = road_map_[unit];
-        int n = int(map.hooks.size());
-        int next = map.counter + 1 > n ? 1 : map.counter + 1;
-        if ((map.starting_id && next == *map.starting_id) || map.mode == "skipped") {
-            map.starting_id.reset();
-            if (!map.skipped.empty()) {
-                map.mode = "skipped";
-                map.last_provider_shown.clear();
-                next = map.skipped.front();
-                map.skipped.erase(map.skipped.begin());
-            } else {
-                bool capped = std::any_of(map.hooks.begin(), map.hooks.end(), [](const Json& h) {
-                    return number_of(h.value("displayed", Json(0))).value_or(0) >=
-                           number_of(h.value("cap", Json(1))).value_or(1);
-                });
-                double delay = capped ? (video ? 3 : 5) : 45;
-                for (Json& h : map.hooks) h["displayed"] = 0;
-                map.counter = 0;
-                map.listen_to.clear();
-                map.last_provider_shown.clear();
-                map.skipped.clear();
-                map.mode.clear();
-                set_preload_timer(unit, delay);
-                return;
-            }
-        }
-        map.counter = next;
-        if (!map.starting_id) map.starting_id = next;
-        Json& entry = map.hooks[size_t(next - 1)];
-        std::string p = text_field(entry, "p");
-        double displayed = number_of(entry.value("displayed", Json(0))).value_or(0);
-        double cap = number_of(entry.value("cap", Json(1))).value_or(1);
-        bool passed = displayed >= cap;
-        if (!passed && entry.value("success", Json()) != Json(true) && entry.contains("last_try")) {
-            double last_try = number_of(entry["last_try"]).value_or(0);
-            passed = std::abs(double(platform::epoch_seconds()) - last_try) < back_off;
-        }
-        if (!passed && entry.value("fpe", Json()) == Json(1) && p == map.last_provider_shown) {
-            map.skipped.push_back(next);
-            passed = true;
-        }
-        if (!passed && is_provider_ready(p)) {
-            lib_ads_adapter::Adapter* lib = adapter_for(p);
-            std::string ty = text_field(entry, "ty");
-            Json hook = entry;
-            if (video) {
-                if (ty == "rewarded_video" && lib->offers("load_rewarded_video")) {
-                    map.listen_to = p;
-                    lib->load_rewarded_video(hook);
-                }
-            } else if (ty == "interstitial_video" && lib->offers("load_video")) {
-                map.listen_to = p;
-                lib->load_video(hook);
-            } else if (ty == "interstitial" && lib->offers("load_interstitial")) {
-                map.listen_to = p;
-                lib->load_interstitial(hook);
-            }
-            return;
-        }
+bool LibAdsV2::show_interstitial(const std::string& hook, bool force, bool no_panel_next) {
+    if (interstitials_disabled_ || !hook_enabled(hook)) return false;
+    if (!can_serve_ad_unit("interstitial")) return false;
+    RoadMap* map = unit_map("interstitial");
+    if (!map) return false;
+    // An entry that has shown and awaits its next load is not loaded, whatever its last answer said.
+    if (!lib_ads_waterfall::is_loaded(*map)) {
+        preload_interstitial();
+        return false;
+    }
+    Json entry = *lib_ads_waterfall::current(*map);
+    if (!force && !should_show_interstitial(entry)) return false;
+    std::string p = text_field(entry, "p");
+    if (!is_provider_ready(p)) return false;
+    hide_banner(false, true);
+    hide_panel(true);
+    banner_.set_panel_disabled_on_next_show(no_panel_next);
+    lib_ads_adapter::Adapter* lib = adapter_of(p);
+    std::string ty = text_field(entry, "ty");
+    if (ty == "interstitial_video" && lib->offers("show_video"))
+        lib->show_video(entry);
+    else if (ty == "interstitial" && lib->offers("show_interstitial"))
+        lib->show_interstitial(entry);
+    else
+        return false;
+    lib_ads_waterfall::count_show(*map);
+    return true;
+}
+
+bool LibAdsV2::is_interstitial_available() const {
+    if (interstitials_disabled_ || !can_serve_ad_unit("interstitial")) return false;
+    auto it = road_map_.find("interstitial");
+    return it != road_map_.end() && lib_ads_waterfall::is_loaded(it->second);
+}
+
+void LibAdsV2::change_scene(const std::string& hook) {
+    ++change_scene_counter_;
+    if (change_scene_counter_ < settings::number("change_scene_max_counter", 7) || !hook_enabled(hook))
+        return;
+    double since = std::abs(double(platform::epoch_seconds() - global_last_ad_shown_));
+    if (since < min_time_between_ads_) return;
+    change_scene_counter_ = 0;
+    show_interstitial(hook, true, false);
+}
+
+void LibAdsV2::on_interstitial_event(const Json& answer) {
+    std::string action = text_field(answer, "action");
+    if (action == "preload") {
+        RoadMap* map = unit_map("interstitial");
+        if (!map || !lib_ads_waterfall::take_preload_answer(*map, answer)) return;
+        set_preload_timer("interstitial", std::nullopt);
+        if (lib_ads_waterfall::current(*map)->value("success", Json()) == Json(true))
+            map->starting_id.reset();
+        else
+            preload_interstitial();
+    } else if (action == "closed") {
+        global_last_ad_shown_ = platform::epoch_seconds();
+        set_preload_timer("banner", 1);
+        set_preload_timer("interstitial", 5);
+        on_ios_ads_event({{"mode", true}});
+        platform::dispatch({{"name", "interstitialClose"}});
+    } else if (action == "displayed" && text_field(answer, "provider") != "zorbil") {
+        on_ios_ads_event({{"mode", false}});
     }
 }
 
-void LibAdsV2::show_interstitial(const std::string&) {}
-void LibAdsV2::show_banner() {}
-void LibAdsV2::hide_banner() {}
+// ---- the rewarded-video unit -------------------------------------------------------------------------
+
+void LibAdsV2::preload_video() {
+    if (RoadMap* map = unit_map("video")) lib_ads_waterfall::preload_step(*map, "video", *this);
+}
+
+void LibAdsV2::rewarded_video_event(const char* action, bool success) const {
+    platform::dispatch({{"name", "rewarded_video_event"}, {"action", action}, {"success", success}});
+}
+
+void LibAdsV2::on_video_event(const Json& answer) {
+    std::string action = text_field(answer, "action");
+    bool success = answer.value("success", Json()) == Json(true);
+    if (action == "preload") {
+        RoadMap* map = unit_map("video");
+        if (!map || !lib_ads_waterfall::take_preload_answer(*map, answer)) return;
+        rewarded_video_event("preload", success);
+        set_preload_timer("video", std::nullopt);
+        if (success)
+            map->starting_id.reset();
+        else if (auto_load_video_)
+            set_preload_timer("video", 3);
+    } else if (action == "playback_ended") {
+        global_last_ad_shown_ = platform::epoch_seconds();
+        was_tried_before_ = true;
+        rewarded_video_success_ = success;
+        rewarded_video_event("playback_ended", success);
+        set_preload_timer("video", 3);
+        set_preload_timer("banner", 1);
+        on_ios_ads_event({{"mode", true}});
+    } else if (action == "closed") {
+        if (!rewarded_video_success_) {
+            rewarded_video_event("playback_ended", false);
+            set_preload_timer("video", 3);
+            set_preload_timer("banner", 1);
+        }
+        rewarded_video_success_ = false;
+        on_ios_ads_event({{"mode", true}});
+    } else if (action == "displayed") {
+        rewarded_video_success_ = false;
+        on_ios_ads_event({{"mode", false}});
+    }
+}
+
+void LibAdsV2::show_video(const std::string& hook) {
+    RoadMap* map = unit_map("video");
+    if (!map || !can_serve_ad_unit("video") || !lib_ads_waterfall::is_loaded(*map)) return;
+    Json entry = *lib_ads_waterfall::current(*map);
+    std::string p = text_field(entry, "p");
+    if (!is_provider_ready(p) || text_field(entry, "ty") != "rewarded_video") return;
+    lib_ads_adapter::Adapter* lib = adapter_of(p);
+    if (!lib->offers("show_rewarded_video")) return;
+    hide_banner(false, true);
+    hide_panel(true);
+    if (!hook.empty()) {
+        // A view list that is not a list reads as none.
+        Json& views = data_[hook];
+        if (!views.is_array()) views = Json::array();
+        views.push_back(platform::epoch_seconds());
+        write_data();
+    }
+    lib->show_rewarded_video(entry);
+    lib_ads_waterfall::count_show(*map);
+}
+
+bool LibAdsV2::is_video_ready(const std::string& hook, bool check_only) {
+    RoadMap* map = unit_map("video");
+    if (!map || !can_serve_ad_unit("video")) return false;
+    const Json* current = lib_ads_waterfall::current(*map);
+    if (!current) return false;
+    Json entry = *current;
+    std::string p = text_field(entry, "p");
+    if (!is_provider_ready(p) || text_field(entry, "ty") != "rewarded_video") return false;
+    lib_ads_adapter::Adapter* lib = adapter_of(p);
+    if (!lib->offers("is_rewarded_video_ready")) return false;
+    if (!lib->is_rewarded_video_ready(entry)) {
+        if (!check_only && auto_load_video_) set_preload_timer("video", 1);
+        return false;
+    }
+    if (hook.empty() || !entry.contains(hook) || !entry[hook].is_object()) return true;
+    std::optional<double> per_day = number_of(entry[hook].value("shows_per_day", Json()));
+    std::optional<double> per_hour = number_of(entry[hook].value("shows_per_hour", Json()));
+    if ((!per_day && !per_hour) || !data_.contains(hook) || !data_[hook].is_array()) return true;
+    int64_t now = platform::epoch_seconds();
+    Json kept = Json::array();
+    int last_hour = 0;
+    for (const Json& view : data_[hook]) {
+        std::optional<double> at = number_of(view);
+        if (!at || *at < double(now - 86400)) continue;
+        kept.push_back(view);
+        if (*at > double(now - 3600)) ++last_hour;
+    }
+    data_[hook] = kept;
+    write_data();
+    if (per_day && double(kept.size()) >= *per_day) return false;
+    if (per_hour && double(last_hour) >= *per_hour) return false;
+    return true;
+}
+
+// ---- the banner and the panel ------------------------------------------------------------------------
+
+bool LibAdsV2::show_banner(bool next, bool keep_state) {
+    return banner_.show_banner(unit_map("banner"), *this, next, keep_state);
+}
+
+void LibAdsV2::hide_banner(bool destroy, bool keep_state) {
+    banner_.hide_banner(unit_map("banner"), *this, destroy, keep_state);
+    show_zorbil_banner(false);
+}
+
+bool LibAdsV2::preload_panel(bool next) {
+    return banner_.preload_panel(unit_map("panel"), *this, next);
+}
+
+bool LibAdsV2::show_panel(bool hide, bool keep_state) {
+    return banner_.show_panel(unit_map("panel"), *this, hide, keep_state);
+}
+
+void LibAdsV2::hide_panel(bool keep_state) {
+    banner_.hide_panel(unit_map("panel"), *this, keep_state);
+}
+
+void LibAdsV2::show_admob_banner(bool show) {
+    if (show)
+        show_banner(false, false);
+    else
+        hide_banner(false, false);
+}
+
+void LibAdsV2::show_zorbil_banner(bool) {}
+
+// ---- the application's life --------------------------------------------------------------------------
+
+void LibAdsV2::cancel_timers() {
+    autoinit_timer_.cancel();
+    autoinit_timer_ = {};
+    check_adid_timer_.cancel();
+    check_adid_timer_ = {};
+    for (auto& [unit, timer] : preload_timers_) timer.cancel();
+    preload_timers_.clear();
+}
+
+void LibAdsV2::on_system_event(const Json& event) {
+    std::vector<lib_ads_adapter::Adapter*> libs;
+    for (const ProviderRecord& r : providers_data_)
+        if (r.lib && r.lib->offers("onSystemEvent")) libs.push_back(r.lib);
+    for (lib_ads_adapter::Adapter* lib : libs) lib->onSystemEvent(event);
+    std::string type = text_field(event, "type");
+    int64_t now = platform::epoch_seconds();
+    if (type == "applicationExit") {
+        cancel_timers();
+    } else if (type == "applicationSuspend") {
+        last_suspended_ = now;
+    } else if (type == "applicationResume" && (settings::is_true("showAds") || show_rewarded_)) {
+        if (double(now - last_suspended_) > long_suspend_seconds()) restart();
+    }
+}
+
+void LibAdsV2::restart() {
+    settings::debug_line("LIB_ADS_V2", "Too long in suspend - REINIT LIB_ADS_V2");
+    cancel_timers();
+    hide_banner(true, true);
+    hide_panel(true);
+    initialized_ = false;
+    init();
+}
+
+void LibAdsV2::on_ios_ads_event(const Json& event) {
+    if (target_ != "itunes") return;
+    if (event.value("mode", Json(true)) == Json(false)) {
+        // A new ad within the second after the last one keeps the pause the pending resume would undo.
+        audio_timer_.cancel();
+        platform::audio::pause_all();
+        platform::audio::set_master_volume(0.0001);
+        return;
+    }
+    audio_timer_.cancel();
+    audio_timer_ = platform::timer_after(
+        1000,
+        [](const platform::TimerEvent&) {
+            platform::audio::resume_all();
+            if (utils::session().value("music", Json()) == Json(false)) platform::audio::pause(1);
+            platform::audio::set_master_volume(1);
+        },
+        1, "lib_ads audio resume");
+}
+
+// ---- the game's calls --------------------------------------------------------------------------------
+
+void LibAdsV2::show_interstitial(const std::string& hook) {
+    show_interstitial(hook, false, false);
+}
+
+void LibAdsV2::show_banner() {
+    show_banner(false, false);
+}
+
+void LibAdsV2::hide_banner() {
+    hide_banner(false, false);
+}
 
 std::shared_ptr<LibAdsV2> load() {
     auto library = std::make_shared<LibAdsV2>();

@@ -287,7 +287,7 @@ void deliver_completions() {
     for (int ch : finished) end_play(ch, !st.channels[ch].stopping);
     auto pending = std::move(st.pending);
     st.pending.clear();
-    for (auto& [fn, completion] : pending) guarded("sound completion", [&] { fn(completion); });
+    for (auto& entry : pending) guarded("sound completion", [&] { entry.first(entry.second); });
 }
 
 // ---- loading ----------------------------------------------------------------------------------------------

@@ -148,7 +148,7 @@ void Scene::emit(const SceneEvent& ev) {
     });
     if (ev.name != "hide") return;
     auto listeners = hide_listeners_;
-    for (auto& [id, fn] : listeners) guarded("scene hide listener", [&] { fn(ev); });
+    for (auto& [id, fn] : listeners) guarded("scene hide listener", [&, &fn = fn] { fn(ev); });
 }
 
 void register_scene(const std::string& name, SceneFactory factory) {

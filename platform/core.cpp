@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -159,6 +160,25 @@ double now_ms() {
 }
 int64_t epoch_seconds() {
     return runtime().epoch_seconds();
+}
+
+std::optional<int64_t> whole_seconds(const Json& value) {
+    if (value.is_number_integer()) {
+        constexpr int64_t kLimit = int64_t{1} << 53;
+        if (value.is_number_unsigned()) {
+            uint64_t u = value.get<uint64_t>();
+            if (u > static_cast<uint64_t>(kLimit)) return std::nullopt;
+            return static_cast<int64_t>(u);
+        }
+        int64_t i = value.get<int64_t>();
+        if (i > kLimit || i < -kLimit) return std::nullopt;
+        return i;
+    }
+    if (!value.is_number_float()) return std::nullopt;
+    double d = value.get<double>();
+    constexpr double kLimit = 9007199254740992.0;  // 2^53
+    if (!std::isfinite(d) || std::trunc(d) != d || d > kLimit || d < -kLimit) return std::nullopt;
+    return static_cast<int64_t>(d);
 }
 
 int utc_offset_seconds() {

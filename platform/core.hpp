@@ -95,8 +95,11 @@ Random& random();
 // ---- time
 // ------------------------------------------------------------------------------------------------------
 
-double now_ms();           // milliseconds since start, with fraction (virtual when headless)
-int64_t epoch_seconds();   // whole UTC seconds; follows the virtual clock when headless
+double now_ms();          // milliseconds since start, with fraction (virtual when headless)
+int64_t epoch_seconds();  // whole UTC seconds; follows the virtual clock when headless
+// A stored time read back: a number that is a whole count of seconds within what a double holds exactly
+// (2^53); anything else (text, fraction, 1e300, NaN) is none, so arithmetic on it cannot overflow.
+std::optional<int64_t> whole_seconds(const Json& value);
 int utc_offset_seconds();  // the local offset from UTC
 constexpr double frame_ms = 1000.0 / 60.0;
 

@@ -36,6 +36,29 @@ Blend blend_from_name(const std::string& name) {
     return Blend::Normal;
 }
 
+namespace display {
+
+std::optional<std::vector<EffectParameter>> effect_parameters(const std::string& effect) {
+    if (effect == "filter.blurGaussian")
+        return std::vector<EffectParameter>{{"horizontal.blurSize", 8, 0, 256},
+                                            {"vertical.blurSize", 8, 0, 256}};
+    return std::nullopt;
+}
+
+double effect_value(const DisplayObject& object, const std::string& parameter) {
+    auto parameters = effect_parameters(object.effect);
+    if (!parameters) return 0;
+    for (const EffectParameter& p : *parameters) {
+        if (p.name != parameter) continue;
+        auto given = object.effect_params.find(parameter);
+        if (given == object.effect_params.end() || !std::isfinite(given->second)) return p.fallback;
+        return std::clamp(given->second, p.min, p.max);
+    }
+    return 0;
+}
+
+}  // namespace display
+
 namespace {
 
 Bounds box_of(const std::vector<std::pair<double, double>>& pts) {
@@ -232,7 +255,7 @@ bool DisplayObject::deliver_touch(const TouchEvent& ev) {
                                  [id = id](auto& p) { return p.first == id; });
         if (!still) continue;
         bool handled = false;
-        guarded("touch", [&] { handled = (*fn)(ev); });
+        guarded("touch", [&, &fn = fn] { handled = (*fn)(ev); });
         if (handled) return true;
     }
     return false;

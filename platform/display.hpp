@@ -4,6 +4,7 @@
 
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     double strokeWidth = 0;
     Blend blend = Blend::Normal;
     std::string effect;  // a named fill effect ("filter.blurGaussian"); empty for none
+    // The effect's parameters by name ("horizontal.blurSize"); a missing one takes the effect's default.
+    std::map<std::string, double> effect_params;
     std::optional<Mask> mask;
     std::string name;  // for debug dumps and tests
 
@@ -376,6 +379,18 @@ void set_status_bar_hidden(bool hidden);  // nothing to hide on this machine; re
 // The "-hd" rule: "name-hd.ext" at 1.75 or more pixels per content unit when it exists, else the file.
 // Returns the full path and the file's pixels per content unit (2 for the "-hd" twin, else 1).
 std::pair<std::string, double> choose_variant(const std::string& file, Dir dir);
+
+// A parameter of a named fill effect: its name, its default and the range the renderer keeps it in.
+struct EffectParameter {
+    std::string name;
+    double fallback = 0, min = 0, max = 0;
+};
+// The parameters of a fill effect the renderer draws; nothing when it does not offer the effect.
+// "filter.blurGaussian": "horizontal.blurSize" and "vertical.blurSize", the blur's width across each axis
+// in content units (default 8, 0 to 256).
+std::optional<std::vector<EffectParameter>> effect_parameters(const std::string& effect);
+// The value an object's effect parameter is drawn with: given and finite, kept in range; else the default.
+double effect_value(const DisplayObject& object, const std::string& parameter);
 
 // Every factory inserts the new object into `parent` (the stage when null) on top.
 GroupPtr newGroup(const GroupPtr& parent = nullptr);

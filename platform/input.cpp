@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/internal/native_views.hpp"
+
 namespace platform::input {
 
 namespace {
@@ -85,6 +87,8 @@ void remove_runtime_listener(ListenerId id) {
 
 void inject_touch(const std::string& phase, double x, double y, int id) {
     hook_once();
+    // An open full-screen ad covers the app: what begins on it never reaches the app.
+    if (native_views::takes_touch(phase, id)) return;
     if (phase == "began") state().start[id] = {x, y};
     auto [xs, ys] = state().start.count(id) ? state().start[id] : std::make_pair(x, y);
     TouchEvent ev{phase, x, y, xs, ys, id, runtime().now_ms(), nullptr};
@@ -107,7 +111,7 @@ void inject_touch(const std::string& phase, double x, double y, int id) {
         auto listeners = state().runtime_listeners;
         for (auto& [lid, fn] : listeners) {
             bool done = false;
-            guarded("touch", [&] { done = (*fn)(ev); });
+            guarded("touch", [&, &fn = fn] { done = (*fn)(ev); });
             if (done) break;
         }
     }

@@ -8,6 +8,10 @@
 // and the bridge's entries, to the listener given to `init` for the plug-in (before any `init` it goes
 // nowhere). Every event sent is traced as `native_event` {network, event}.
 //
+// A person playing should see where the real component would draw: each entry's row says which statuses
+// open and close its full-screen ads and how its banner is asked for, shown and hidden, and the stand-in
+// opens and closes their placeholders as its calls and events go (platform/internal/native_views.hpp).
+//
 // The game reaches components through platform/native_components.hpp only; this header is for the program
 // (the --natives file) and for tests. A stand-in lives for the run that made it.
 #pragma once
@@ -38,12 +42,44 @@ struct OperationSpec {
     Answer answer = Answer::Nothing;
 };
 
+// ---- what a person sees of a component's ads ----------------------------------------------------------
+
+// One kind of full-screen ad: open from a start status of its native type until one of its end statuses.
+struct FullScreenAd {
+    const char* type;                // the native event's `type` ("interstitial", "rewardedVideo")
+    const char* kind;                // as the placeholder names it ("interstitial", "rewarded video")
+    std::vector<const char*> start;  // the statuses that open it
+    std::vector<const char*> end;    // the statuses that close it
+};
+
+// The banner an entry shows. Operations are named "op", or "op:ARG" for the calls whose first argument is
+// ARG; for the bridge, op is the entry's operation and the arguments count after it.
+struct BannerAd {
+    const char* load = nullptr;  // asks for a banner that shows itself once loaded; null: the entry has none
+    int edge_at = -1;            // the load's argument naming the edge, "top" unless "bottom"; -1: always top
+    const char* edge_key = "";   // the key of that argument holding the edge, when the argument is an object
+    bool at_once = false;        // the load shows a banner the component holds ready, without a status
+    const char* loaded = "loaded";  // the `banner` status that shows the banner asked for
+    std::vector<const char*> show;  // show it again after a hide
+    std::vector<const char*> hide;  // hide it, keeping it for a show
+    std::vector<const char*> drop;  // take it away until the next load
+};
+
+struct AdViews {
+    const char* status = "status";  // the native event's field holding the status ("phase" for the plug-in)
+    std::vector<FullScreenAd> full_screen;
+    BannerAd banner;
+};
+
 // What answers a call: an extension's or the plug-in's operations, or one entry of the bridge.
 struct EntrySpec {
     const char* name;      // the bridge's entry ("Admob"); empty for the component's own operations
     const char* event;     // the native event's name ("AdmobEvent"); empty when it sends none
     const char* provider;  // the events' default `provider` ("admob")
     std::vector<OperationSpec> operations;
+    // The ads a person would see: while one is open, or a banner shown, the platform draws a labelled
+    // placeholder where the real one would be (platform/internal/native_views.hpp).
+    AdViews views = {};
 };
 
 struct ComponentSpec {

@@ -8,6 +8,10 @@
 #include "minigames/cookiecrush_scene.hpp"
 #include "minigames/lib_coins.hpp"
 #include "minigames/puzzle.hpp"
+#include "publisher/crosspromo.hpp"
+#include "publisher/lib_crosspromo_v2.hpp"
+#include "publisher/lib_gdpr_notice.hpp"
+#include "publisher/more_games.hpp"
 #include "step_helpers/fillings.hpp"
 #include "step_helpers/step1.hpp"
 #include "step_helpers/step2.hpp"
@@ -46,9 +50,13 @@ void register_scenes() {
 // start-up, and when the platform stops.
 void reset() {
     game::reset();
+    crosspromo::reset();
+    lib_crosspromo_v2::reset();
     puzzle::reset();
     cookiecrush::reset();
     lib_coins::reset();
+    lib_gdpr_notice::reset();
+    more_games::reset();
     lib_ads::install(nullptr);
     frame::reset();
     toolkit::reset();

@@ -15,7 +15,7 @@ includes=(
     'app/ok.cpp "toolkit/ui.hpp"'
     'app/bad.cpp "workshop/game.hpp"'
     'lib_ads/ok.cpp "app/settings.hpp"'
-    'lib_ads/bad.cpp "toolkit/ui.hpp"'
+    'lib_ads/bad.cpp "minigames/puzzle.hpp"'
     'minigames/ok.cpp "lib_ads/lib_ads.hpp"'
     'minigames/bad.cpp "publisher/notice.hpp"'
     'publisher/ok.cpp "toolkit/ui.hpp"'
@@ -63,7 +63,7 @@ expected='app/bad.cpp:1: app may not include workshop/: "workshop/game.hpp"
 app/bad.cpp:2: app may not include root/: "root/root.hpp"
 app/bad.cpp:3: the game may not include the platform'"'"'s internals: "platform/internal/render.hpp"
 app/bad.cpp:4: SDL, curl and OpenSSL belong to the platform: "SDL.h"
-lib_ads/bad.cpp:1: lib_ads may not include toolkit/: "toolkit/ui.hpp"
+lib_ads/bad.cpp:1: lib_ads may not include minigames/: "minigames/puzzle.hpp"
 lib_ads/bad.cpp:2: SDL, curl and OpenSSL belong to the platform: <openssl/md5.h>
 minigames/bad.cpp:1: minigames may not include publisher/: "publisher/notice.hpp"
 platform/bad.cpp:1: platform may not include app/: "app/settings.hpp"

@@ -11,6 +11,10 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fonts-comfortaa fonts-open-sans
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
 )
+# The fuzz targets (scripts/fuzz.sh) build with clang and libFuzzer.
+if [ "${TAVRELLO_FUZZ:-0}" = 1 ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -102,22 +102,41 @@ TEST_F(RatePrompt, AnAnswerAfterTheTitleSceneWasLeftIsStillStored) {
 
 struct DamagedCase {
     std::string text;
+    int64_t choice;  // what the record holds afterwards
 };
 
 class RatePromptWithDamagedFile : public RatePrompt, public testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(RatePromptWithDamagedFile, StartsANewRecord) {
+// A record that does not read whole is written anew, keeping a choice that still reads: a player who
+// rated is never asked again because the date was cut off.
+TEST_P(RatePromptWithDamagedFile, WritesANewRecordKeepingAReadableChoice) {
     ASSERT_TRUE(platform::storage::write(database::kFile, platform::Dir::Documents, GetParam().text));
     utils::rateDialog();
     Json o = options();
-    EXPECT_EQ(o["rate_dialog_choice"], 1);
+    EXPECT_EQ(o["rate_dialog_choice"], GetParam().choice);
     EXPECT_EQ(o["rate_dialog_first_show_date"], platform::epoch_seconds());
+    away(30 * 86400);
+    EXPECT_EQ(return_to_title(), GetParam().choice == 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RatePromptWithDamagedFile,
-                         testing::Values(DamagedCase{""}, DamagedCase{"rate_dialog_choice<=>1~"},
-                                         DamagedCase{
-                                             "rate_dialog_choice<=>x~rate_dialog_first_show_date<=>y~"},
-                                         DamagedCase{"rate_dialog_first_show_date<=>12"}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, RatePromptWithDamagedFile,
+    testing::Values(DamagedCase{"", 1}, DamagedCase{"rate_dialog_choice<=>1~", 1},
+                    DamagedCase{"rate_dialog_choice<=>x~rate_dialog_first_show_date<=>y~", 1},
+                    DamagedCase{"rate_dialog_first_show_date<=>12", 1},
+                    DamagedCase{"rate_dialog_choice<=>2~", 2},
+                    DamagedCase{"rate_dialog_choice<=>2~rate_dialog_fi", 2},
+                    DamagedCase{"rate_dialog_choice<=>2~rate_dialog_first_show_date<=>1e300~", 2},
+                    DamagedCase{"rate_dialog_choice<=>2~rate_dialog_first_show_date<=>soon~", 2}));
+
+// A first-launch stamp that is no whole number of seconds counts as none: no overflow, no prompt.
+TEST_F(RatePrompt, AFirstRunStampOutOfRangeCountsAsNow) {
+    utils::rateDialog();
+    for (Json stamp : {Json(1e300), Json(-1e300), Json(1.5), Json("12")}) {
+        utils::set_session_value("first_run", stamp);
+        away(11 * 60);
+        EXPECT_FALSE(return_to_title()) << stamp.dump();
+    }
+}
 
 }  // namespace

@@ -429,7 +429,7 @@ TEST(LibAdsStart, TheFirstPreloadAsksTheFirstEntryThatCanLoad) {
              {with(admob_entry(1), {{"pid", "a"}, {"cap", "0"}}), with(admob_entry(2), {{"pid", "b"}})}),
          {"b"}},
         {"past a provider without an adapter",
-         Json::array({with(admob_entry(1), {{"p", "applovin"}}), with(admob_entry(2), {{"pid", "b"}})}),
+         Json::array({with(admob_entry(1), {{"p", "nonesuch"}}), with(admob_entry(2), {{"pid", "b"}})}),
          {"b"}},
         {"nothing to ask: the walk ends and comes back, asking nothing",
          Json::array({with(admob_entry(1), {{"pid", "a"}, {"cap", 0}})}),

@@ -84,8 +84,8 @@ TEST(LibAdsRoadMaps, TheBuiltInPlayListRemapsRemovesAndOrders) {
     for (const auto& r : lib->providers_data()) records.push_back(r.provider);
     EXPECT_EQ(records, (std::vector<std::string>{"zorbil", "applovin", "unityads", "superawesome", "admob",
                                                  "ironsource"}));
-    for (const auto& r : lib->providers_data())
-        EXPECT_EQ(r.lib != nullptr, r.provider == "admob") << r.provider;
+    // Every provider of the list has its adapter, the house ads included.
+    for (const auto& r : lib->providers_data()) EXPECT_NE(r.lib, nullptr) << r.provider;
 }
 
 TEST(LibAdsRoadMaps, TheBuiltInItunesListHasABannerUnit) {

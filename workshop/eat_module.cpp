@@ -100,7 +100,7 @@ void show_hints(State& s, const Visit& visit) {
     const std::pair<double, double> points[] = {{100, 250}, {140, 350}, {200, 300}};
     for (int i = 0; i < 3; ++i) {
         auto [x, y] = points[i];
-        after(s, visit, 200 * i, [x, y, parent](State&) {
+        after(s, visit, 200 * i, [x = x, y = y, parent](State&) {
             touch_module::start(x, y, touch_module::kDefaultRadius, touch_module::kDefaultColour, parent);
         });
     }

@@ -27,35 +27,31 @@ namespace display = platform::display;
 // The two promotion components share one interface; the scene picks one per visit.
 struct Promotion {
     const std::string& lib_version;
-    void (*init)(double start_x, const GroupPtr& group, std::function<void(const Json&)> item_callback);
+    void (*init)(const GroupPtr& group, std::function<void(const Json&)> item_callback);
     void (*openDownloadURL)(const Json&);
     void (*destroy)();
 };
 
-template <typename Params>
-Params promotion_params(double start_x, const GroupPtr& group, std::function<void(const Json&)> callback) {
-    Params p;
-    p.size_x = 58.5;
-    p.size_y = 81;
-    p.parent_group = group;
-    p.start_x = start_x;
-    p.item_callback = std::move(callback);
-    return p;
-}
+const Promotion kFirstVersion{crosspromo::lib_version,
+                              [](const GroupPtr& g, std::function<void(const Json&)> cb) {
+                                  crosspromo::InitParams p;
+                                  p.size_x = 58.5;
+                                  p.size_y = 81;
+                                  p.parent_group = g;
+                                  p.start_x = display::metrics().screenOriginX + 29;
+                                  p.item_callback = std::move(cb);
+                                  crosspromo::init(p);
+                              },
+                              crosspromo::openDownloadURL, crosspromo::destroy};
 
-const Promotion kFirstVersion{
-    crosspromo::lib_version,
-    [](double x, const GroupPtr& g, std::function<void(const Json&)> cb) {
-        crosspromo::init(promotion_params<crosspromo::InitParams>(x, g, std::move(cb)));
-    },
-    crosspromo::openDownloadURL, crosspromo::destroy};
-
-const Promotion kSecondVersion{
-    lib_crosspromo_v2::lib_version,
-    [](double x, const GroupPtr& g, std::function<void(const Json&)> cb) {
-        lib_crosspromo_v2::init(promotion_params<lib_crosspromo_v2::InitParams>(x, g, std::move(cb)));
-    },
-    lib_crosspromo_v2::openDownloadURL, lib_crosspromo_v2::destroy};
+const Promotion kSecondVersion{lib_crosspromo_v2::lib_version,
+                               [](const GroupPtr& g, std::function<void(const Json&)> cb) {
+                                   lib_crosspromo_v2::InitParams p;
+                                   p.parent_group = g;
+                                   p.item_callback = std::move(cb);
+                                   lib_crosspromo_v2::init(p);
+                               },
+                               lib_crosspromo_v2::openDownloadURL, lib_crosspromo_v2::destroy};
 
 const ui_effects::Params kPressBounce = [] {
     ui_effects::Params p;
@@ -206,15 +202,17 @@ class TitleScene : public platform::composer::Scene {
 
     void set_up_promotion() {
         const Promotion* promotion = promotion_;
-        promotion->init(29 + visible_left(), promotion_group_, [promotion](const Json& game) {
+        const auto& m = display::metrics();
+        // The banner, its title and arrows are centred on the group's origin, so it is placed before the
+        // component draws into it.
+        if (promotion->lib_version == "v2") {
+            promotion_group_->x = m.contentCenterX;
+            promotion_group_->y = utils::calcYBottom(480) - 47;
+        }
+        promotion->init(promotion_group_, [promotion](const Json& game) {
             parental_gate::show_dialog({[promotion, game] { promotion->openDownloadURL(game); }, {}});
         });
-        const auto& m = display::metrics();
-        if (promotion->lib_version == "v2") {
-            promotion_group_->x = m.contentCenterX - promotion_group_->width() / 2;
-            promotion_group_->y = utils::calcYBottom(480) - 47;
-            return;
-        }
+        if (promotion->lib_version == "v2") return;
         promotion_group_->y = utils::calcYBottom(455);
         auto title = menu_image(view, "firstscreen_download_more.png", 119, 11, m.contentCenterX,
                                 utils::calcYBottom(480) - 85);

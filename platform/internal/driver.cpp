@@ -240,6 +240,10 @@ std::string run_line(const std::string& raw) {
     return handle_line(raw, true);
 }
 
+std::string check_line(const std::string& raw) {
+    return handle_line(raw, false);
+}
+
 std::string run_script(const std::string& path, ScriptError* failure) {
     auto fail = [&](int line, const std::string& message) {
         if (failure) *failure = {line, message};

@@ -41,5 +41,7 @@ struct ScriptError {
 };
 std::string run_script(const std::string& path, ScriptError* failure = nullptr);
 std::string run_line(const std::string& line);
+// Checks a line's form, as the runner does before anything runs, without doing it.
+std::string check_line(const std::string& line);
 
 }  // namespace platform::driver

@@ -3,6 +3,7 @@
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
+#include "platform/internal/native_views.hpp"
 #include "platform/internal/render.hpp"
 #include "platform/network.hpp"
 #include "platform/particles.hpp"
@@ -43,6 +44,7 @@ FrameWork platform_pumps() {
     resets.push_back(native::reset_alerts);
     resets.push_back(native::reset_permissions);
     resets.push_back(native::reset_components);
+    resets.push_back(native_views::reset);
     resets.push_back(network::reset);
     return work;
 }

@@ -34,9 +34,12 @@ ImageInfo image_info(const std::string& full_path);
 std::pair<double, double> measure_text(const std::string& font, double size, const std::string& text,
                                        double wrap_width, const std::string& align);
 
-// Draws the stage with the background into the window's back buffer and shows it.
+// Draws the stage with the background into the window's back buffer and shows it, with the native
+// components' ads over it (platform/internal/native_views.hpp).
 void draw_frame();
+// The screen as a person sees it, the native components' ads included (screenshots).
 bool save_screen_png(const std::string& full_path);
+// The screen as the game draws it, without them (the game's own captures).
 bool save_screen_jpeg(const std::string& full_path);
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path);
 // Redraws a snapshot's group into its texture when it is dirty.

@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/internal/native_views.hpp"
+
 namespace platform::native {
 
 namespace {
@@ -24,8 +26,33 @@ std::vector<OperationSpec> answering(std::vector<const char*> nothing,
     return out;
 }
 
-ComponentSpec extension(const char* network, const char* event, std::vector<OperationSpec> operations) {
-    return {std::string("zorbil.lib_ads.") + network, false, {{"", event, network, std::move(operations)}}};
+// The standard words: an interstitial (also a skippable video, reported as one) opens at "opened" and closes
+// at "closed"; a rewarded video runs from "show_video_started" to how it ended.
+FullScreenAd interstitial(std::vector<const char*> start = {"opened"},
+                          std::vector<const char*> end = {"closed"}, const char* kind = "interstitial") {
+    return {"interstitial", kind, std::move(start), std::move(end)};
+}
+
+FullScreenAd rewarded(std::vector<const char*> start = {"show_video_started"},
+                      std::vector<const char*> end = {"show_video_finished", "show_video_error",
+                                                      "show_video_aborted"}) {
+    return {"rewardedVideo", "rewarded video", std::move(start), std::move(end)};
+}
+
+// A banner asked for by `load`, its edge among the load's arguments at `edge_at`.
+BannerAd banner(const char* load, int edge_at, std::vector<const char*> drop = {}) {
+    return {load, edge_at, "", false, "loaded", {"show_banner"}, {"hide_banner"}, std::move(drop)};
+}
+
+AdViews views(std::vector<FullScreenAd> full_screen, BannerAd strip = {}) {
+    return {"status", std::move(full_screen), std::move(strip)};
+}
+
+ComponentSpec extension(const char* network, const char* event, std::vector<OperationSpec> operations,
+                        AdViews seen) {
+    return {std::string("zorbil.lib_ads.") + network,
+            false,
+            {{"", event, network, std::move(operations), std::move(seen)}}};
 }
 
 // Every operation that a caller of a component calls (the ad adapters and their developer panels, the ad
@@ -35,70 +62,94 @@ std::vector<ComponentSpec> make_table() {
         extension("adcolony", "AdColonyEvent",
                   answering({"SetDebugMode", "init", "set_test_mode", "load_interstitial",
                              "show_interstitial", "load_video", "show_video"},
-                            {"is_video_loaded"})),
+                            {"is_video_loaded"}),
+                  views({interstitial(), rewarded()})),
         extension("admob", "AdmobEvent",
                   answering({"SetDebugMode", "init", "set_test_devices", "list_test_devices",
                              "load_interstitial", "show_interstitial", "load_banner", "show_banner",
                              "hide_banner", "load_video", "show_video"},
-                            {}, {"is_interstitial_loaded", "is_video_loaded"})),
+                            {}, {"is_interstitial_loaded", "is_video_loaded"}),
+                  views({interstitial(), rewarded()}, banner("load_banner", 4))),
         extension("applovin", "ApplovinEvent",
                   answering({"SetDebugMode", "init", "set_test_mode", "load_interstitial",
                              "show_interstitial", "load_video", "show_video"},
-                            {"is_video_loaded"})),
+                            {"is_video_loaded"}),
+                  views({interstitial({"displayed"}),
+                         rewarded({"show_video_started"}, {"show_video_finished", "show_video_error"})})),
         extension("avocarrot", "AvocarrotEvent",
                   answering({"SetDebugMode", "init", "set_test_devices", "list_test_devices",
                              "load_interstitial", "show_interstitial", "load_video", "show_video",
                              "load_banner", "show_banner", "hide_banner"},
-                            {"is_interstitial_ready", "is_video_ready"}, {"is_video_loaded"})),
+                            {"is_interstitial_ready", "is_video_ready"}, {"is_video_loaded"}),
+                  views({interstitial({"displayed"}),
+                         rewarded({"show_video_started"}, {"show_video_finished", "show_video_aborted"})},
+                        banner("load_banner", 1))),
         extension("chartboost", "ChartboostEvent",
                   answering({"SetDebugMode", "init", "load", "show", "load_video", "show_video"},
-                            {"isLoaded", "is_video_loaded"})),
+                            {"isLoaded", "is_video_loaded"}),
+                  views({interstitial(), rewarded()})),
         extension("fyber", "FyberEvent",
                   answering({"SetDebugMode", "init", "set_test_devices", "load_interstitial",
                              "show_interstitial", "load_banner", "show_banner", "hide_banner",
-                             "destroy_banner", "load_video", "show_video"})),
+                             "destroy_banner", "load_video", "show_video"}),
+                  views({interstitial({"displayed"}, {"show_interstitial_closed", "show_interstitial_error"}),
+                         rewarded()},
+                        banner("load_banner", 0, {"destroy_banner"}))),
         extension("inmobi", "InMobiEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_banner",
                              "show_banner", "hide_banner", "load_video", "show_video"},
-                            {"is_video_loaded"})),
+                            {"is_video_loaded"}),
+                  views({interstitial(), rewarded()}, banner("load_banner", 1))),
         extension("ironsource", "IronsourceEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "show_video"},
-                            {"is_interstitial_loaded", "is_video_loaded"})),
+                            {"is_interstitial_loaded", "is_video_loaded"}),
+                  views({interstitial(), rewarded({"opened"})})),
         extension("kidoz", "KidozEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_video",
                              "show_video"},
-                            {"is_video_loaded"})),
+                            {"is_video_loaded"}),
+                  views({interstitial({"displayed"}), rewarded({"displayed"}, {"closed"})})),
         extension("mobvista", "MobvistaEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial",
                              "load_skippable_video", "show_skippable_video", "load_video", "show_video"},
-                            {"is_video_loaded"})),
+                            {"is_video_loaded"}),
+                  views({interstitial(), rewarded()})),
         extension("mytarget", "MyTargetEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_banner",
-                             "show_banner", "hide_banner", "load_video", "show_video"})),
+                             "show_banner", "hide_banner", "load_video", "show_video"}),
+                  views({interstitial(), rewarded()}, banner("load_banner", 1))),
         extension("onemobile", "OnemobileEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_banner",
-                             "show_banner", "hide_banner"})),
+                             "show_banner", "hide_banner"}),
+                  views({interstitial()}, banner("load_banner", 2))),
         extension("smaato", "SmaatoEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial",
                              "load_skippable_video", "show_skippable_video", "load_video", "show_video",
-                             "load_banner", "show_banner", "hide_banner"})),
+                             "load_banner", "show_banner", "hide_banner"}),
+                  views({interstitial(), rewarded()}, banner("load_banner", 2))),
         extension("startapp", "StartAppEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_video",
                              "show_video", "load_banner", "show_banner", "hide_banner"},
-                            {"is_video_loaded"})),
+                            {"is_video_loaded"}),
+                  views({interstitial(), rewarded()}, banner("load_banner", 0))),
         extension("superawesome", "SuperawesomeEvent",
                   answering({"SetDebugMode", "init", "set_test_mode", "set_parental_gate_mode",
                              "load_interstitial", "show_interstitial", "load_skippable_video",
                              "show_skippable_video", "load_video", "show_video"},
-                            {"is_video_loaded"})),
+                            {"is_video_loaded"}),
+                  views({interstitial({"displayed"}),
+                         rewarded({"show_video_started"}, {"show_video_finished", "show_video_error"})})),
         extension("unityads", "UnityAdsEvent",
                   answering({"SetDebugMode", "init", "load_skippable_video", "show_skippable_video",
                              "load_video", "show_video"},
-                            {"is_skippable_video_loaded", "is_video_loaded"})),
+                            {"is_skippable_video_loaded", "is_video_loaded"}),
+                  views({interstitial({"displayed"}, {"finished"}, "skippable video"),
+                         rewarded({"show_video_started"}, {"show_video_finished", "show_video_aborted"})})),
         extension("vungle", "VungleEvent",
                   answering({"SetDebugMode", "init", "load_interstitial", "show_interstitial", "load_video",
                              "show_video"},
-                            {"is_interstitial_loaded", "is_video_loaded"})),
+                            {"is_interstitial_loaded", "is_video_loaded"}),
+                  views({interstitial(), rewarded()})),
         {"zorbil.nativeutils",
          false,
          {{"", "", "",
@@ -110,17 +161,32 @@ std::vector<ComponentSpec> make_table() {
          {{"Admob", "AdmobEvent", "admob",
            answering({"load_interstitial", "load_banner", "load_video", "show_interstitial", "show_banner",
                       "hide_banner", "show_video", "on_pause", "on_resume", "on_destroy"},
-                     {}, {"isLoaded", "isVideoLoaded"})},
+                     {}, {"isLoaded", "isVideoLoaded"}),
+           // Its banner load names the edge last; on "itunes" it names none and the banner sits at the top.
+           views({interstitial(), rewarded()}, banner("load_banner", 5))},
           {"Chartboost", "ChartboostEvent", "chartboost",
-           answering({"load", "show", "on_pause", "on_resume", "destroy"}, {"isLoaded"})},
+           answering({"load", "show", "on_pause", "on_resume", "destroy"}, {"isLoaded"}),
+           views({interstitial()})},
           {"Fyber", "FyberEvent", "fyber",
            answering({"init", "load_interstitial", "show_interstitial", "create_banner", "show_banner",
-                      "hide_banner", "destroy_banner", "load_video", "show_video"})},
+                      "hide_banner", "destroy_banner", "load_video", "show_video"}),
+           views({interstitial({"displayed"}, {"show_interstitial_closed", "show_interstitial_error"}),
+                  rewarded()},
+                 banner("create_banner", 0, {"destroy_banner"}))},
           {"Packages", "", "", answering({"get"})}}},
         // The plug-in calls the listener given to `init` with its events.
         {"appodeal",
          true,
-         {{"", "AppodealEvent", "appodeal", answering({"show", "hide"}, {"isLoaded"}, {}, "init")}}},
+         {{"",
+           "AppodealEvent",
+           "appodeal",
+           answering({"show", "hide"}, {"isLoaded"}, {}, "init"),
+           // Its events carry a `phase`; it shows a banner it holds ready at once, at the edge of its
+           // options.
+           {"phase",
+            {interstitial({"displayed"}),
+             {"rewardedVideo", "rewarded video", {"playbackBegan"}, {"playbackEnded"}}},
+            {"show:banner", 1, "yAlign", true, "loaded", {}, {"hide:banner"}, {}}}}}},
     };
 }
 
@@ -174,6 +240,49 @@ std::string check_key(const ComponentSpec& row, const std::string& key, const En
     return {};
 }
 
+// ---- what a person sees ----------------------------------------------------------------------------------
+
+bool among(const std::vector<const char*>& words, const std::string& word) {
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
+}
+
+// Whether `key` ("op", or "op:ARG") names a call of `op` whose arguments (after the bridge's operation) are
+// `rest`.
+bool names_call(const std::string& key, const std::string& op, const Json& rest) {
+    auto colon = key.find(':');
+    if (colon == std::string::npos) return key == op;
+    return key.substr(0, colon) == op && !rest.empty() && rest[0].is_string() &&
+           rest[0].get<std::string>() == key.substr(colon + 1);
+}
+
+bool names_call(const std::vector<const char*>& keys, const std::string& op, const Json& rest) {
+    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return names_call(k, op, rest); });
+}
+
+// The edge a banner load asks for: the bottom only when its argument says "bottom".
+native_views::Edge edge_asked(const BannerAd& banner, const Json& rest) {
+    if (banner.edge_at < 0 || rest.size() <= static_cast<size_t>(banner.edge_at))
+        return native_views::Edge::Top;
+    Json edge = rest[banner.edge_at];
+    if (banner.edge_key[0] != '\0') edge = edge.is_object() ? edge.value(banner.edge_key, Json()) : Json();
+    return edge.is_string() && edge.get<std::string>() == "bottom" ? native_views::Edge::Bottom
+                                                                   : native_views::Edge::Top;
+}
+
+// The network as its placeholders name it: the event's name without "Event" ("Admob", "AdColony").
+std::string shown_name(const EntrySpec& entry) {
+    std::string name = entry.event;
+    if (name.ends_with("Event")) name.resize(name.size() - 5);
+    return name;
+}
+
+// A field of an event when it is text; empty otherwise (a stand-in sends bad events as written).
+std::string text_field(const Json& event, const char* key) {
+    if (!event.is_object()) return {};
+    auto it = event.find(key);
+    return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 const EntrySpec* ComponentSpec::entry(const std::string& entry_name) const {
@@ -209,7 +318,80 @@ struct StandIn::State : std::enable_shared_from_this<StandIn::State> {
     // Sends the events now, after their delay, or when the test releases them.
     void schedule(const EntrySpec& from, const std::vector<PlannedEvent>& events);
     void send(const EntrySpec& from, const Json& event);
+
+    // An entry's banner: asked for by a load, shown once loaded until hidden or dropped.
+    struct Banner {
+        std::optional<native_views::Edge> asked;   // a load awaiting its status
+        std::optional<native_views::Edge> loaded;  // where the loaded banner sits
+        bool shown = false;
+        // The banner asked for has come: it shows itself.
+        void arrive() {
+            loaded = asked;
+            asked.reset();
+            shown = true;
+        }
+    };
+    std::map<std::string, Banner> banners;  // by entry
+
+    // What a call (`rest`: its arguments after the bridge's operation) does to the entry's banner.
+    void banner_call(const EntrySpec& entry, const std::string& op, const Json& rest);
+    // What a sent event opens or closes of what a person sees.
+    void watch(const EntrySpec& from, const Json& event);
+    void show_banner_view(const EntrySpec& entry);
+    std::string source(const EntrySpec& entry, const std::string& what) const;
 };
+
+std::string StandIn::State::source(const EntrySpec& entry, const std::string& what) const {
+    return row.name + "/" + entry.name + "/" + what;
+}
+
+void StandIn::State::banner_call(const EntrySpec& entry, const std::string& op, const Json& rest) {
+    const BannerAd& ad = entry.views.banner;
+    if (!ad.load) return;
+    Banner& banner = banners[entry.name];
+    if (names_call(ad.load, op, rest)) {
+        banner.asked = edge_asked(ad, rest);
+        if (ad.at_once) banner.arrive();
+    } else if (names_call(ad.show, op, rest)) {
+        banner.shown = banner.loaded.has_value();
+    } else if (names_call(ad.hide, op, rest)) {
+        banner.shown = false;
+    } else if (names_call(ad.drop, op, rest)) {
+        banner = {};
+    } else {
+        return;
+    }
+    show_banner_view(entry);
+}
+
+void StandIn::State::watch(const EntrySpec& from, const Json& event) {
+    std::string type = text_field(event, "type"), status = text_field(event, from.views.status);
+    if (type.empty() || status.empty()) return;
+    for (const FullScreenAd& ad : from.views.full_screen) {
+        if (type != ad.type) continue;
+        if (among(ad.start, status)) {
+            native_views::open_full_screen(source(from, ad.type), shown_name(from), ad.kind);
+        } else if (among(ad.end, status)) {
+            native_views::close_full_screen(source(from, ad.type));
+        }
+    }
+    const BannerAd& ad = from.views.banner;
+    auto banner = banners.find(from.name);
+    if (ad.load && type == "banner" && status == ad.loaded && banner != banners.end() &&
+        banner->second.asked) {
+        banner->second.arrive();
+        show_banner_view(from);
+    }
+}
+
+void StandIn::State::show_banner_view(const EntrySpec& entry) {
+    const Banner& banner = banners[entry.name];
+    if (banner.shown && banner.loaded) {
+        native_views::show_banner(source(entry, "banner"), shown_name(entry), *banner.loaded);
+    } else {
+        native_views::hide_banner(source(entry, "banner"));
+    }
+}
 
 Json StandIn::State::answer(const std::string& op, const Json& args, const Reply& reply) {
     const EntrySpec& entry = *row.entry(row.bridge() ? op : "");
@@ -218,6 +400,10 @@ Json StandIn::State::answer(const std::string& op, const Json& args, const Reply
     const OperationSpec* operation = find_operation(entry, name);
     Answer kind = operation ? operation->answer : Answer::Nothing;
     if (kind == Answer::Listener && reply) listener = reply;
+    // Before the plan's events: a banner loaded during its own load call finds it asked for.
+    Json rest = args;
+    if (row.bridge() && !rest.empty()) rest.erase(rest.begin());
+    banner_call(entry, name, rest);
 
     Json result = kind == Answer::False ? Json(false) : Json(nullptr);
     std::optional<Json> reply_value;
@@ -274,6 +460,8 @@ void StandIn::State::schedule(const EntrySpec& from, const std::vector<PlannedEv
 void StandIn::State::send(const EntrySpec& from, const Json& event) {
     Json sent = with_defaults(event, from);
     trace().record("native_event", {{"network", network}, {"event", sent}});
+    // Before the listeners: one that shows the next ad at a close opens that ad's view after this one closed.
+    watch(from, sent);
     if (row.to_listener) {
         if (!listener) return;
         Reply to = listener;  // the listener may replace itself

@@ -162,6 +162,11 @@ void FakeServer::route(const std::string& path, Route route) {
     routes_[path] = std::move(route);
 }
 
+void FakeServer::respond(const std::string& path, std::function<Route(const LoggedRequest&)> responder) {
+    std::lock_guard lock(mutex_);
+    responders_[path] = std::move(responder);
+}
+
 std::string FakeServer::url(const std::string& path) const {
     return std::string(scheme_ == Scheme::Https ? "https" : "http") +
            "://127.0.0.1:" + std::to_string(port_) + path;
@@ -188,6 +193,7 @@ void FakeServer::answer(const httplib::Request& req, httplib::Response& res) {
                         req.body, arrival});
         auto it = routes_.find(req.path);
         if (it != routes_.end()) route = it->second;
+        if (auto r = responders_.find(req.path); r != responders_.end()) route = r->second(log_.back());
         if (route.delay_ms > 0) {
             auto wait = std::chrono::duration<double, std::milli>(route.delay_ms);
             if (stop_signal_.wait_for(lock, wait, [this] { return stopping_; })) route.drop = true;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,9 @@ class FakeServer {
     FakeServer& operator=(const FakeServer&) = delete;
 
     void route(const std::string& path, Route route);
+    // Answers `path` by what each request holds (its query, say), in place of a fixed route. Runs on the
+    // server's thread while the log is locked, so it must not call the server.
+    void respond(const std::string& path, std::function<Route(const LoggedRequest&)> responder);
     int port() const { return port_; }
     // "http://127.0.0.1:PORT" followed by `path` ("/x?a=1").
     std::string url(const std::string& path) const;
@@ -80,6 +84,7 @@ class FakeServer {
     std::condition_variable stop_signal_;
     bool stopping_ = false;
     std::map<std::string, Route> routes_;
+    std::map<std::string, std::function<Route(const LoggedRequest&)>> responders_;
     std::vector<LoggedRequest> log_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "platform/backend/sdl/sdl_textures.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
+#include "platform/internal/native_views.hpp"
 #include "platform/internal/render.hpp"
 
 namespace platform::sdl {
@@ -452,12 +453,97 @@ void draw_masked(const DisplayObject& o, const Matrix& view, double alpha) {
     SDL_RenderCopy(renderer(), content, &*region, &*region);
 }
 
+// ---- the Gaussian blur ------------------------------------------------------------------------------------
+
+// One box-blur pass of radius `r` along the rows (or the columns) of RGBA pixels, the edges repeated.
+void box_pass(std::vector<uint8_t>& px, int w, int h, int r, bool rows) {
+    if (r <= 0) return;
+    int n = rows ? w : h, lines = rows ? h : w;
+    int step = rows ? 4 : 4 * w;
+    std::vector<int> line(static_cast<size_t>(n) * 4);
+    for (int l = 0; l < lines; ++l) {
+        uint8_t* first = px.data() + (rows ? static_cast<size_t>(l) * w * 4 : static_cast<size_t>(l) * 4);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 4; ++c) line[i * 4 + c] = first[static_cast<size_t>(i) * step + c];
+        auto at = [&](int i, int c) { return line[std::clamp(i, 0, n - 1) * 4 + c]; };
+        int sum[4] = {0, 0, 0, 0};
+        for (int k = -r; k <= r; ++k)
+            for (int c = 0; c < 4; ++c) sum[c] += at(k, c);
+        int width = 2 * r + 1;
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                first[static_cast<size_t>(i) * step + c] = static_cast<uint8_t>((sum[c] + width / 2) / width);
+                sum[c] += at(i + r + 1, c) - at(i - r, c);
+            }
+        }
+    }
+}
+
+// The radii of three box blurs whose sum approximates a Gaussian of `sigma` pixels.
+std::array<int, 3> box_radii(double sigma) {
+    std::array<int, 3> radii = {0, 0, 0};
+    if (sigma < 0.5) return radii;
+    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) lower--;
+    int m = static_cast<int>(
+        std::lround((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4)));
+    for (int i = 0; i < 3; ++i) radii[i] = ((i < m ? lower : lower + 2) - 1) / 2;
+    return radii;
+}
+
+// A blur size (the kernel's width in content units) as the Gaussian's sigma in target pixels: the kernel
+// spans three sigmas each way.
+double blur_sigma(double size) {
+    return size * ppu() / 6;
+}
+
+void gaussian_blur(std::vector<uint8_t>& px, int w, int h, double sigma_x, double sigma_y) {
+    for (int r : box_radii(sigma_x)) box_pass(px, w, h, r, true);
+    for (int r : box_radii(sigma_y)) box_pass(px, w, h, r, false);
+}
+
+// Draws the object into a scratch target, blurs the part of it inside the target and its clip, and
+// composites that back with the object's blend.
+void draw_blurred(const DisplayObject& o, const Matrix& view, double alpha) {
+    std::optional<SDL_Rect> region = device_rect(view * o.content_matrix(), o.local_box());
+    if (!region) return;
+    const Target outer = state().target;
+    SDL_Texture* content = scratch(state().mask_depth, outer.width, outer.height).first;
+    if (!content) return;
+    int w = region->w, h = region->h;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    {
+        TargetScope scope(Target{content, outer.width, outer.height, region});
+        clear({0, 0, 0, 0});
+        state().mask_depth++;
+        if (o.mask)
+            draw_masked(o, view, alpha);
+        else
+            draw_content(o, view, alpha, Blend::Normal);
+        state().mask_depth--;
+        if (SDL_RenderReadPixels(renderer(), &*region, SDL_PIXELFORMAT_ABGR8888, px.data(), w * 4) != 0)
+            return;
+    }
+    gaussian_blur(px, w, h, blur_sigma(display::effect_value(o, "horizontal.blurSize")),
+                  blur_sigma(display::effect_value(o, "vertical.blurSize")));
+    SDL_Texture* blurred =
+        SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!blurred) return;
+    SDL_UpdateTexture(blurred, nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(blurred, blend_mode(o.blend));
+    SDL_RenderCopy(renderer(), blurred, nullptr, &*region);
+    SDL_DestroyTexture(blurred);
+}
+
 void draw_object(const DisplayObject& o, const Matrix& view, double alpha) {
     if (!o.isVisible) return;
     double a = alpha * o.alpha;
     if (a <= 0) return;
-    // Named effects ("filter.blurGaussian") are drawn plainly.
-    if (o.mask)
+    // The Gaussian blur is the one named effect drawn; any other name is drawn plainly.
+    if (o.effect == "filter.blurGaussian")
+        draw_blurred(o, view, a);
+    else if (o.mask)
         draw_masked(o, view, a);
     else
         draw_content(o, view, a, o.blend);
@@ -470,12 +556,19 @@ Matrix screen_view() {
     return {s, 0, 0, s, -mt.realOriginX * s, -mt.realOriginY * s};
 }
 
-void draw_stage() {
+// What a person sees adds the native components' ads over the stage; the game's own captures hold only the
+// stage, as a phone's would.
+enum class Seen { Stage, ByPerson };
+
+void draw_stage(Seen seen) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer(), &w, &h);
     apply_target(Target{nullptr, w, h, std::nullopt});
     clear(display::background());
     draw_object(*display::stage(), screen_view(), 1);
+    if (seen == Seen::ByPerson) {
+        if (GroupPtr views = native_views::overlay()) draw_object(*views, screen_view(), 1);
+    }
     frame_drawn();
 }
 
@@ -510,16 +603,17 @@ namespace platform::render {
 
 void draw_frame() {
     if (!is_open()) return;
-    sdl::draw_stage();
+    sdl::draw_stage(sdl::Seen::ByPerson);
     SDL_RenderPresent(sdl::renderer());
 }
 
 namespace {
 
 // Draws the screen as it looks now and hands its pixels to `write`, which saves them to a temporary name.
-bool save_screen(const std::string& full_path, const std::function<int(SDL_Surface*, const char*)>& write) {
+bool save_screen(const std::string& full_path, sdl::Seen seen,
+                 const std::function<int(SDL_Surface*, const char*)>& write) {
     if (!is_open()) return false;
-    sdl::draw_stage();
+    sdl::draw_stage(seen);
     SDL_Surface* s = sdl::read_pixels(sdl::state().target.width, sdl::state().target.height);
     if (!s) return sdl::renderer_failed("could not read the screen");
     bool ok = sdl::save_whole(full_path, [s, &write](const char* tmp) { return write(s, tmp); });
@@ -557,11 +651,12 @@ int write_png(SDL_Surface* s, const char* path) {
 }  // namespace
 
 bool save_screen_png(const std::string& full_path) {
-    return save_screen(full_path, write_png);
+    return save_screen(full_path, sdl::Seen::ByPerson, write_png);
 }
 
 bool save_screen_jpeg(const std::string& full_path) {
-    return save_screen(full_path, [](SDL_Surface* s, const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
+    return save_screen(full_path, sdl::Seen::Stage,
+                       [](SDL_Surface* s, const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
 }
 
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {

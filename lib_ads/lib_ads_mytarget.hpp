@@ -1,0 +1,32 @@
+// The MyTarget adapter: interstitials, banners and rewarded videos through the extension
+// `zorbil.lib_ads.mytarget`, keyed by the entry's slot `sid`; rewarded readiness is the adapter's own cache
+// of the network's events. Lives as long as the ad library that made it.
+#pragma once
+
+#include <memory>
+
+#include "lib_ads/lib_ads_extension.hpp"
+
+namespace lib_ads_mytarget {
+
+using platform::Json;
+
+class Mytarget : public lib_ads_extension::Extension {
+  public:
+    explicit Mytarget(const lib_ads_adapter::Context& context);
+
+    void init(const Json& init_params) override;
+    void load_interstitial(const Json& hook) override;
+    void show_interstitial(const Json& hook) override;
+    void load_banner(const Json& hook) override;
+    void hide_banner(const Json& hook) override;
+    void load_rewarded_video(const Json& hook) override;
+    void show_rewarded_video(const Json& hook) override;
+    bool is_rewarded_video_ready(const Json& hook) override;
+
+    void show_banner();
+};
+
+std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context);
+
+}  // namespace lib_ads_mytarget
