@@ -1,5 +1,6 @@
 // Running a program without a shell: its exit status, both output streams, its folder and environment.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -38,13 +39,19 @@ TEST(RunCommand, RunsInTheFolderGiven) {
 }
 
 TEST(RunCommand, MeasuresThePeakResidentMemoryOfTheProgram) {
-    // The shell holds a text of 32 MB read from a pipe; `true` holds next to nothing.
+    // A started program's peak is never below this process's own peak when it started (the forked copy
+    // counts), so the large program holds well above that: a text read from a pipe, 48 MB more than this
+    // process ever held; `true` holds next to nothing.
+    struct rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    const long bytes = (self.ru_maxrss + 48 * 1024) * 1024;
+    const std::string n = std::to_string(bytes);
     harness::Outcome big =
-        harness::run_command({"sh", "-c", "x=$(head -c 33554432 /dev/zero | tr '\\0' x); echo ${#x}"});
+        harness::run_command({"sh", "-c", "x=$(head -c " + n + " /dev/zero | tr '\\0' x); echo ${#x}"});
     harness::Outcome small = harness::run_command({"true"});
     EXPECT_EQ(big.status, 0);
-    EXPECT_EQ(big.output, "33554432\n");
-    EXPECT_GT(big.peak_rss_kb, 32 * 1024);
+    EXPECT_EQ(big.output, n + "\n");
+    EXPECT_GT(big.peak_rss_kb, bytes / 1024);
     EXPECT_GT(small.peak_rss_kb, 0);
     EXPECT_LT(small.peak_rss_kb, big.peak_rss_kb - 16 * 1024);
 }
