@@ -40,10 +40,7 @@ Json zone_list(const Json& sid) {
 Adcolony::Adcolony(const lib_ads_adapter::Context& context) : Extension(context, adcolony_network()) {}
 
 void Adcolony::init(const Json& init_params) {
-    debug("init");
-    if (initialized_) return;
-    analytics("init");
-    initialized_ = true;
+    if (!first_init()) return;
     if (has_id(init_params, "pid") && has_id(init_params, "sid") && extension()) {
         Json args = Json::array({init_params["pid"], zone_list(init_params["sid"])});
         for (const Json& flag : consent_flags()) args.push_back(flag);
@@ -65,10 +62,8 @@ void Adcolony::load_interstitial(const Json& hook) {
     call("load_interstitial", ids(hook, {"sid", "pid"}));
 }
 
-void Adcolony::show_interstitial(const Json&) {
-    debug("show_interstitial");
-    analytics("interstitial_show");
-    call("show_interstitial");
+void Adcolony::show_interstitial(const Json& hook) {
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial");
 }
 
 void Adcolony::load_rewarded_video(const Json& hook) {
@@ -88,9 +83,7 @@ void Adcolony::show_rewarded_video(const Json& hook) {
 }
 
 bool Adcolony::is_rewarded_video_ready(const Json&) {
-    bool ready = ask("is_video_loaded");
-    debug("is_rewarded_video_ready: " + lib_ads_extension::bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_loaded"));
 }
 
 void Adcolony::on_adsRequest(const Json& event) {

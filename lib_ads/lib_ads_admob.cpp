@@ -160,8 +160,7 @@ void Admob::show_rewarded_video(const Json&) {
 }
 
 bool Admob::is_rewarded_video_ready(const Json&) {
-    debug("is_rewarded_video_ready: " + bool_text(rewarded_video_preloaded_));
-    return rewarded_video_preloaded_;
+    return ready_reported(rewarded_video_preloaded_);
 }
 
 void Admob::is_rewarded_video_ready_check_async() {

@@ -2,7 +2,6 @@
 
 namespace lib_ads_applovin {
 
-using lib_ads_extension::bool_text;
 using lib_ads_extension::ids;
 using lib_ads_extension::Mappings;
 
@@ -11,15 +10,7 @@ namespace {
 lib_ads_extension::Network description() {
     Mappings mappings = Mappings::standard();
     // Applovin reports an interstitial on screen as "displayed" and has no aborted rewarded video.
-    mappings.drop("interstitial", "opened")
-        .put({"interstitial",
-              "displayed",
-              "interstitial_event",
-              "displayed",
-              {},
-              false,
-              "interstitial_displayed"})
-        .drop("rewardedVideo", "show_video_aborted");
+    mappings.interstitial_displayed().drop("rewardedVideo", "show_video_aborted");
     return {"applovin",
             "ApplovinEvent",
             mappings,
@@ -32,10 +23,7 @@ lib_ads_extension::Network description() {
 Applovin::Applovin(const lib_ads_adapter::Context& context) : Extension(context, description()) {}
 
 void Applovin::init(const Json&) {
-    debug("init");
-    if (initialized_) return;
-    analytics("init");
-    initialized_ = true;
+    if (!first_init()) return;
     call("init", consent_flags());
     call("set_test_mode", Json::array({lib_ads_extension::test_mode()}));
     listen();
@@ -47,10 +35,8 @@ void Applovin::load_interstitial(const Json& hook) {
     call("load_interstitial", ids(hook, {"sid"}));
 }
 
-void Applovin::show_interstitial(const Json&) {
-    debug("show_interstitial");
-    analytics("interstitial_show");
-    call("show_interstitial");
+void Applovin::show_interstitial(const Json& hook) {
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial");
 }
 
 void Applovin::load_rewarded_video(const Json& hook) {
@@ -67,9 +53,7 @@ void Applovin::show_rewarded_video(const Json& hook) {
 }
 
 bool Applovin::is_rewarded_video_ready(const Json&) {
-    bool ready = ask("is_video_loaded");
-    debug("is_rewarded_video_ready: " + bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_loaded"));
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

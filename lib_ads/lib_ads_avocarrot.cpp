@@ -9,16 +9,8 @@ using lib_ads_utils::text_or;
 namespace {
 
 lib_ads_extension::Network avocarrot_network() {
-    auto mappings = lib_ads_extension::Mappings::standard()
-                        .drop("interstitial", "opened")
-                        .drop("rewardedVideo", "show_video_error")
-                        .put({"interstitial",
-                              "displayed",
-                              "interstitial_event",
-                              "displayed",
-                              {},
-                              false,
-                              "interstitial_displayed"});
+    auto mappings = lib_ads_extension::Mappings::standard().interstitial_displayed().drop("rewardedVideo",
+                                                                                          "show_video_error");
     return {"avocarrot",
             "AvocarrotEvent",
             mappings,
@@ -32,19 +24,13 @@ lib_ads_extension::Network avocarrot_network() {
 Avocarrot::Avocarrot(const lib_ads_adapter::Context& context) : Extension(context, avocarrot_network()) {}
 
 void Avocarrot::init(const Json&) {
-    debug("init");
-    if (initialized_) return;
-    analytics("init");
-    initialized_ = true;
+    if (!first_init()) return;
     call("init", Json::array({lib_ads_extension::test_mode()}));
     listen();
 }
 
 void Avocarrot::load_interstitial(const Json& hook) {
-    debug("load_interstitial");
-    if (!has_id(hook, "pid")) return;
-    analytics("interstitial_load");
-    call("load_interstitial", ids(hook, {"pid"}));
+    pass_on(hook, "load_interstitial", "interstitial_load", "load_interstitial", {"pid"});
 }
 
 void Avocarrot::show_interstitial(const Json&) {
@@ -54,10 +40,7 @@ void Avocarrot::show_interstitial(const Json&) {
 }
 
 void Avocarrot::load_rewarded_video(const Json& hook) {
-    debug("load_rewarded_video");
-    if (!has_id(hook, "pid")) return;
-    analytics("rewarded_load");
-    call("load_video", ids(hook, {"pid"}));
+    pass_on(hook, "load_rewarded_video", "rewarded_load", "load_video", {"pid"});
 }
 
 void Avocarrot::show_rewarded_video(const Json& hook) {
@@ -69,9 +52,7 @@ void Avocarrot::show_rewarded_video(const Json& hook) {
 }
 
 bool Avocarrot::is_rewarded_video_ready(const Json&) {
-    bool ready = ask("is_video_ready");
-    debug("is_rewarded_video_ready: " + lib_ads_extension::bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_ready"));
 }
 
 void Avocarrot::is_rewarded_video_ready_check_async() {
@@ -93,13 +74,11 @@ void Avocarrot::load_banner(const Json& hook) {
 }
 
 void Avocarrot::show_banner() {
-    debug("show_banner");
-    call("show_banner");
+    plain_call("show_banner");
 }
 
 void Avocarrot::hide_banner(const Json&) {
-    debug("hide_banner");
-    call("hide_banner");
+    plain_call("hide_banner");
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

@@ -98,9 +98,7 @@ void Chartboost::show_rewarded_video(const Json& hook) {
 }
 
 bool Chartboost::is_rewarded_video_ready(const Json&) {
-    bool ready = extension_offers("is_video_loaded") && ask("is_video_loaded");
-    debug("is_rewarded_video_ready: " + bool_text(ready));
-    return ready;
+    return ready_reported(extension_offers("is_video_loaded") && ask("is_video_loaded"));
 }
 
 void Chartboost::onSystemEvent(const Json& event) {

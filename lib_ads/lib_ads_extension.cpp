@@ -76,6 +76,17 @@ Mappings& Mappings::drop_type(std::string_view type) {
     return *this;
 }
 
+Mappings& Mappings::interstitial_displayed() {
+    drop("interstitial", "opened");
+    return put({"interstitial",
+                "displayed",
+                "interstitial_event",
+                "displayed",
+                {},
+                false,
+                "interstitial_displayed"});
+}
+
 const Mapping* Mappings::find(std::string_view type, std::string_view status) const {
     for (const Mapping& r : rows_)
         if (r.type == type && r.status == status) return &r;
@@ -95,6 +106,13 @@ Json ids(const Json& entry, std::initializer_list<const char*> keys) {
 
 std::string bool_text(bool b) {
     return b ? "true" : "false";
+}
+
+Json banner_ids(const Json& entry, std::initializer_list<const char*> keys) {
+    Json out = ids(entry, keys);
+    out.push_back(lib_ads_utils::text_or(entry, "yAlign", "top"));
+    out.push_back(lib_ads_utils::text_or(entry, "size", "small"));
+    return out;
 }
 
 bool test_mode() {
@@ -139,6 +157,69 @@ void Extension::debug(const std::string& text) const {
 
 void Extension::analytics(const std::string& action) const {
     context_.utils->log(Json{{"category", "ads_" + network_.key}, {"action", action}});
+}
+
+bool Extension::first_init() {
+    debug("init");
+    if (initialized_) return false;
+    analytics("init");
+    initialized_ = true;
+    return true;
+}
+
+void Extension::start_with_id(const Json& init_params, const char* key) {
+    debug("init");
+    if (initialized_) return;
+    analytics("init");
+    if (!has_id(init_params, key)) return;
+    initialized_ = true;
+    call("init", ids(init_params, {key}));
+    listen();
+}
+
+bool Extension::log_call(const Json& hook, const char* name, const char* action,
+                         std::initializer_list<const char*> keys) {
+    debug(name);
+    for (const char* key : keys)
+        if (!has_id(hook, key)) return false;
+    analytics(action);
+    return true;
+}
+
+void Extension::pass_on(const Json& hook, const char* name, const char* action, const char* op,
+                        std::initializer_list<const char*> keys) {
+    if (log_call(hook, name, action, keys)) call(op, ids(hook, keys));
+}
+
+void Extension::plain_call(const char* op) {
+    debug(op);
+    call(op);
+}
+
+void Extension::offered_call(const char* op) {
+    debug(op);
+    if (!extension_offers(op)) return debug(std::string(op) + " not implemented");
+    call(op);
+}
+
+bool Extension::ready_reported(bool ready) const {
+    debug("is_rewarded_video_ready: " + bool_text(ready));
+    return ready;
+}
+
+void Extension::show_ready_video(const Json& hook) {
+    debug("show_rewarded_video");
+    analytics("rewarded_show");
+    if (!is_rewarded_video_ready(hook)) return;
+    rewarded_video_preloaded_ = false;
+    call("show_video");
+}
+
+bool Extension::show_skippable_video() {
+    debug("show_video");
+    analytics("video_show");
+    call("show_skippable_video");
+    return extension() != nullptr;
 }
 
 Json Extension::consent_flags() const {
@@ -188,6 +269,44 @@ void Extension::answer(const char* name, const char* action, std::optional<bool>
     Json out = {{"name", name}, {"provider", network_.key}, {"action", action}};
     if (success) out["success"] = *success;
     lib_ads_adapter::dispatch_answer(out);
+}
+
+Keyed::Keyed(const lib_ads_adapter::Context& context, std::string key, std::string event, const char* id)
+    : Extension(context, Network(std::move(key), std::move(event), Mappings::standard(),
+                                 {"init", "load_interstitial", "show_interstitial", "load_banner",
+                                  "hide_banner", "load_rewarded_video", "show_rewarded_video",
+                                  "is_rewarded_video_ready", "onSystemEvent"})),
+      id_(id) {}
+
+void Keyed::load_interstitial(const Json& hook) {
+    pass_on(hook, "load_interstitial", "interstitial_load", "load_interstitial", {id_});
+}
+
+void Keyed::show_interstitial(const Json& hook) {
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial");
+}
+
+void Keyed::load_banner(const Json& hook) {
+    if (!log_call(hook, "load_banner", "banner_load", {id_})) return;
+    if (!extension_offers("load_banner")) return debug("load_banner not implemented");
+    Json edge = has_id(hook, "yAlign") ? hook["yAlign"] : Json("top");
+    call("load_banner", Json::array({hook[id_], edge}));
+}
+
+void Keyed::show_banner() {
+    offered_call("show_banner");
+}
+
+void Keyed::hide_banner(const Json&) {
+    offered_call("hide_banner");
+}
+
+void Keyed::load_rewarded_video(const Json& hook) {
+    pass_on(hook, "load_rewarded_video", "rewarded_load", "load_video", {id_});
+}
+
+void Keyed::show_rewarded_video(const Json& hook) {
+    show_ready_video(hook);
 }
 
 }  // namespace lib_ads_extension

@@ -47,6 +47,8 @@ class Mappings {
     Mappings& drop(std::string_view type, std::string_view status);
     // Drops every row of a type.
     Mappings& drop_type(std::string_view type);
+    // For networks that report an interstitial on screen as "displayed" rather than "opened".
+    Mappings& interstitial_displayed();
     const Mapping* find(std::string_view type, std::string_view status) const;
     const std::vector<Mapping>& rows() const { return rows_; }
 
@@ -87,6 +89,8 @@ bool has_id(const Json& entry, const char* key);
 // The values of the ids of `keys` that `entry` has, in order: an absent id is left out of the call.
 Json ids(const Json& entry, std::initializer_list<const char*> keys);
 std::string bool_text(bool b);
+// The ids of `keys`, then the banner's edge and size ("top" and "small" unless the entry gives them).
+Json banner_ids(const Json& entry, std::initializer_list<const char*> keys);
 // The `ads_test_mode` setting, false when unset.
 bool test_mode();
 
@@ -103,6 +107,8 @@ class Extension : public lib_ads_adapter::Adapter {
     void onSystemEvent(const Json& event) override;
     // The listener of the native event: dumps it in debug builds, then answers by the mapping.
     virtual void on_adsRequest(const Json& event);
+    // Shows the skippable video; true when the extension is there, shown or not.
+    bool show_skippable_video();
 
   protected:
     const Network& network() const { return network_; }
@@ -118,6 +124,28 @@ class Extension : public lib_ads_adapter::Adapter {
     void debug(const std::string& text) const;
     // One analytics event of category "ads_<key>".
     void analytics(const std::string& action) const;
+    // The first `init` writes "init", counts it in analytics and marks the adapter started; later ones
+    // only write the line and give false.
+    bool first_init();
+    // An `init` that waits for the entry's `key` id: counted on every call until one gives it, which starts
+    // the extension with that id and listens.
+    void start_with_id(const Json& init_params, const char* key);
+    // The debug line of a contract call, then, when `hook` gives every id of `keys`, its analytics action.
+    // False, and no analytics, when an id lacks.
+    bool log_call(const Json& hook, const char* name, const char* action,
+                  std::initializer_list<const char*> keys = {});
+    // `log_call`, then the extension's `op` with the ids of `keys` in order.
+    void pass_on(const Json& hook, const char* name, const char* action, const char* op,
+                 std::initializer_list<const char*> keys = {});
+    // The debug line and the call of an operation without ids or analytics (showing, hiding a banner).
+    void plain_call(const char* op);
+    // `plain_call` on an extension that offers `op`; otherwise only a line that it is not implemented.
+    void offered_call(const char* op);
+    // Writes the rewarded readiness as a debug line and gives it back.
+    bool ready_reported(bool ready) const;
+    // "show_rewarded_video": counted, then, when the video is ready, the readiness is spent and it shows.
+    void show_ready_video(const Json& hook);
+
     // The consent flag and the request flag, as most networks' `init` takes them after their ids.
     Json consent_flags() const;
 
@@ -149,6 +177,26 @@ class Extension : public lib_ads_adapter::Adapter {
     platform::native::ComponentHandle extension_;
     platform::ListenerId listener_ = 0;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+};
+
+// An adapter whose interstitials, banners and rewarded videos are all named by one id of the entry (a
+// placement `pid`, a slot `sid`) and whose banner calls are made only when the extension has them; the
+// network keeps its own start and rewarded readiness.
+class Keyed : public Extension {
+  public:
+    Keyed(const lib_ads_adapter::Context& context, std::string key, std::string event, const char* id);
+
+    void load_interstitial(const Json& hook) override;
+    void show_interstitial(const Json& hook) override;
+    void load_banner(const Json& hook) override;
+    void hide_banner(const Json& hook) override;
+    void load_rewarded_video(const Json& hook) override;
+    void show_rewarded_video(const Json& hook) override;
+
+    void show_banner();
+
+  private:
+    const char* id_;
 };
 
 }  // namespace lib_ads_extension

@@ -5,7 +5,6 @@
 namespace lib_ads_fyber {
 
 namespace native = platform::native;
-using lib_ads_extension::bool_text;
 using lib_ads_extension::has_id;
 using lib_ads_extension::Mappings;
 using lib_ads_extension::Targets;
@@ -123,8 +122,7 @@ void Fyber::show_rewarded_video(const Json&) {
 }
 
 bool Fyber::is_rewarded_video_ready(const Json&) {
-    debug("is_rewarded_video_ready: " + bool_text(rewarded_video_preloaded_));
-    return rewarded_video_preloaded_;
+    return ready_reported(rewarded_video_preloaded_);
 }
 
 void Fyber::load_banner(const Json& hook) {

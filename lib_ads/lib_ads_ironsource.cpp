@@ -2,7 +2,6 @@
 
 namespace lib_ads_ironsource {
 
-using lib_ads_extension::bool_text;
 using lib_ads_extension::has_id;
 using lib_ads_extension::ids;
 using lib_ads_extension::Mappings;
@@ -73,9 +72,7 @@ void Ironsource::show_rewarded_video(const Json& hook) {
 }
 
 bool Ironsource::is_rewarded_video_ready(const Json&) {
-    bool ready = ask("is_video_loaded");
-    debug("is_rewarded_video_ready: " + bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_loaded"));
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

@@ -52,22 +52,16 @@ void Kidoz::init(const Json& init_params) {
     listen();
 }
 
-void Kidoz::load_interstitial(const Json&) {
-    debug("load_interstitial");
-    analytics("interstitial_load");
-    call("load_interstitial");
+void Kidoz::load_interstitial(const Json& hook) {
+    pass_on(hook, "load_interstitial", "interstitial_load", "load_interstitial");
 }
 
-void Kidoz::show_interstitial(const Json&) {
-    debug("show_interstitial");
-    analytics("interstitial_show");
-    call("show_interstitial");
+void Kidoz::show_interstitial(const Json& hook) {
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial");
 }
 
-void Kidoz::load_rewarded_video(const Json&) {
-    debug("load_rewarded_video");
-    analytics("rewarded_load");
-    call("load_video");
+void Kidoz::load_rewarded_video(const Json& hook) {
+    pass_on(hook, "load_rewarded_video", "rewarded_load", "load_video");
 }
 
 void Kidoz::show_rewarded_video(const Json&) {
@@ -77,9 +71,7 @@ void Kidoz::show_rewarded_video(const Json&) {
 }
 
 bool Kidoz::is_rewarded_video_ready(const Json&) {
-    bool ready = ask("is_video_loaded");
-    debug("is_rewarded_video_ready: " + lib_ads_extension::bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_loaded"));
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

@@ -25,10 +25,7 @@ lib_ads_extension::Network mobvista_network() {
 Mobvista::Mobvista(const lib_ads_adapter::Context& context) : Extension(context, mobvista_network()) {}
 
 void Mobvista::init(const Json& init_params) {
-    debug("init");
-    if (initialized_) return;
-    analytics("init");
-    initialized_ = true;
+    if (!first_init()) return;
     if (extension() && has_id(init_params, "pid")) {
         // The key is account data: it goes to the extension as it is and into no log line.
         Json key = settings::zorbil_settings().value("mobvista_app_key", Json());
@@ -40,41 +37,23 @@ void Mobvista::init(const Json& init_params) {
 }
 
 void Mobvista::load_interstitial(const Json& hook) {
-    debug("load_interstitial");
-    if (!has_id(hook, "sid")) return;
-    analytics("interstitial_load");
-    call("load_interstitial", ids(hook, {"sid"}));
+    pass_on(hook, "load_interstitial", "interstitial_load", "load_interstitial", {"sid"});
 }
 
-void Mobvista::show_interstitial(const Json&) {
-    debug("show_interstitial");
-    analytics("interstitial_show");
-    call("show_interstitial");
+void Mobvista::show_interstitial(const Json& hook) {
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial");
 }
 
 void Mobvista::load_video(const Json& hook) {
-    debug("load_video");
-    if (!has_id(hook, "sid")) return;
-    analytics("video_load");
-    call("load_skippable_video", ids(hook, {"sid"}));
+    pass_on(hook, "load_video", "video_load", "load_skippable_video", {"sid"});
 }
 
 void Mobvista::show_video(const Json&) {
     show_skippable_video();
 }
 
-bool Mobvista::show_skippable_video() {
-    debug("show_video");
-    analytics("video_show");
-    call("show_skippable_video");
-    return extension() != nullptr;
-}
-
 void Mobvista::load_rewarded_video(const Json& hook) {
-    debug("load_rewarded_video");
-    if (!has_id(hook, "sid")) return;
-    analytics("rewarded_load");
-    call("load_video", ids(hook, {"sid"}));
+    pass_on(hook, "load_rewarded_video", "rewarded_load", "load_video", {"sid"});
 }
 
 void Mobvista::show_rewarded_video(const Json& hook) {
@@ -87,9 +66,7 @@ void Mobvista::show_rewarded_video(const Json& hook) {
 }
 
 bool Mobvista::is_rewarded_video_ready(const Json& hook) {
-    bool ready = ask("is_video_loaded", ids(hook, {"sid"}));
-    debug("is_rewarded_video_ready: " + lib_ads_extension::bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_loaded", ids(hook, {"sid"})));
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

@@ -24,8 +24,6 @@ class Mobvista : public lib_ads_extension::Extension {
     void show_rewarded_video(const Json& hook) override;
     bool is_rewarded_video_ready(const Json& hook) override;
 
-    // Shows the skippable video; true when the extension is there, shown or not.
-    bool show_skippable_video();
     bool rewarded_video_preloaded() const { return rewarded_video_preloaded_; }
 };
 

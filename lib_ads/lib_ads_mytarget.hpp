@@ -11,20 +11,12 @@ namespace lib_ads_mytarget {
 
 using platform::Json;
 
-class Mytarget : public lib_ads_extension::Extension {
+class Mytarget : public lib_ads_extension::Keyed {
   public:
     explicit Mytarget(const lib_ads_adapter::Context& context);
 
     void init(const Json& init_params) override;
-    void load_interstitial(const Json& hook) override;
-    void show_interstitial(const Json& hook) override;
-    void load_banner(const Json& hook) override;
-    void hide_banner(const Json& hook) override;
-    void load_rewarded_video(const Json& hook) override;
-    void show_rewarded_video(const Json& hook) override;
     bool is_rewarded_video_ready(const Json& hook) override;
-
-    void show_banner();
 };
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context);

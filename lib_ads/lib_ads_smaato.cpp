@@ -2,10 +2,6 @@
 
 namespace lib_ads_smaato {
 
-using lib_ads_extension::has_id;
-using lib_ads_extension::ids;
-using lib_ads_utils::text_or;
-
 namespace {
 
 lib_ads_extension::Network smaato_network() {
@@ -18,60 +14,32 @@ lib_ads_extension::Network smaato_network() {
         lib_ads_extension::Targets::Android};
 }
 
-bool has_both_ids(const Json& hook) {
-    return has_id(hook, "pid") && has_id(hook, "sid");
-}
-
 }  // namespace
 
 Smaato::Smaato(const lib_ads_adapter::Context& context) : Extension(context, smaato_network()) {}
 
 void Smaato::init(const Json& init_params) {
-    debug("init");
-    if (initialized_) return;
-    analytics("init");
-    if (!has_id(init_params, "pid")) return;
-    initialized_ = true;
-    call("init", ids(init_params, {"pid"}));
-    listen();
+    start_with_id(init_params, "pid");
 }
 
 void Smaato::load_interstitial(const Json& hook) {
-    debug("load_interstitial");
-    if (!has_both_ids(hook)) return;
-    analytics("interstitial_load");
-    call("load_interstitial", ids(hook, {"pid", "sid"}));
+    pass_on(hook, "load_interstitial", "interstitial_load", "load_interstitial", {"pid", "sid"});
 }
 
-void Smaato::show_interstitial(const Json&) {
-    debug("show_interstitial");
-    analytics("interstitial_show");
-    call("show_interstitial");
+void Smaato::show_interstitial(const Json& hook) {
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial");
 }
 
 void Smaato::load_video(const Json& hook) {
-    debug("load_video");
-    if (!has_both_ids(hook)) return;
-    analytics("video_load");
-    call("load_skippable_video", ids(hook, {"pid", "sid"}));
+    pass_on(hook, "load_video", "video_load", "load_skippable_video", {"pid", "sid"});
 }
 
 void Smaato::show_video(const Json&) {
     show_skippable_video();
 }
 
-bool Smaato::show_skippable_video() {
-    debug("show_video");
-    analytics("video_show");
-    call("show_skippable_video");
-    return extension() != nullptr;
-}
-
 void Smaato::load_rewarded_video(const Json& hook) {
-    debug("load_rewarded_video");
-    if (!has_both_ids(hook)) return;
-    analytics("rewarded_load");
-    call("load_video", ids(hook, {"pid", "sid"}));
+    pass_on(hook, "load_rewarded_video", "rewarded_load", "load_video", {"pid", "sid"});
 }
 
 void Smaato::show_rewarded_video(const Json& hook) {
@@ -83,28 +51,20 @@ void Smaato::show_rewarded_video(const Json& hook) {
 }
 
 bool Smaato::is_rewarded_video_ready(const Json&) {
-    debug("is_rewarded_video_ready: " + lib_ads_extension::bool_text(rewarded_video_preloaded_));
-    return rewarded_video_preloaded_;
+    return ready_reported(rewarded_video_preloaded_);
 }
 
 void Smaato::load_banner(const Json& hook) {
-    debug("load_banner");
-    if (!has_both_ids(hook)) return;
-    analytics("banner_load");
-    Json args = ids(hook, {"pid", "sid"});
-    args.push_back(text_or(hook, "yAlign", "top"));
-    args.push_back(text_or(hook, "size", "small"));
-    call("load_banner", args);
+    if (log_call(hook, "load_banner", "banner_load", {"pid", "sid"}))
+        call("load_banner", lib_ads_extension::banner_ids(hook, {"pid", "sid"}));
 }
 
 void Smaato::show_banner() {
-    debug("show_banner");
-    call("show_banner");
+    plain_call("show_banner");
 }
 
 void Smaato::hide_banner(const Json&) {
-    debug("hide_banner");
-    call("hide_banner");
+    plain_call("hide_banner");
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

@@ -27,8 +27,6 @@ class Smaato : public lib_ads_extension::Extension {
     void hide_banner(const Json& hook) override;
 
     void show_banner();
-    // Shows the skippable video; true when the extension is there, shown or not.
-    bool show_skippable_video();
     bool started() const { return initialized_; }
 };
 

@@ -20,30 +20,21 @@ lib_ads_extension::Network startapp_network() {
 Startapp::Startapp(const lib_ads_adapter::Context& context) : Extension(context, startapp_network()) {}
 
 void Startapp::init(const Json& init_params) {
-    debug("init");
-    if (initialized_) return;
-    analytics("init");
-    initialized_ = true;
+    if (!first_init()) return;
     if (has_id(init_params, "pid")) call("init", lib_ads_extension::ids(init_params, {"pid"}));
     listen();
 }
 
-void Startapp::load_interstitial(const Json&) {
-    debug("load_interstitial");
-    analytics("interstitial_load");
-    call("load_interstitial");
+void Startapp::load_interstitial(const Json& hook) {
+    pass_on(hook, "load_interstitial", "interstitial_load", "load_interstitial");
 }
 
-void Startapp::show_interstitial(const Json&) {
-    debug("show_interstitial");
-    analytics("interstitial_show");
-    call("show_interstitial");
+void Startapp::show_interstitial(const Json& hook) {
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial");
 }
 
-void Startapp::load_rewarded_video(const Json&) {
-    debug("load_rewarded_video");
-    analytics("rewarded_load");
-    call("load_video");
+void Startapp::load_rewarded_video(const Json& hook) {
+    pass_on(hook, "load_rewarded_video", "rewarded_load", "load_video");
 }
 
 void Startapp::show_rewarded_video(const Json& hook) {
@@ -55,9 +46,7 @@ void Startapp::show_rewarded_video(const Json& hook) {
 }
 
 bool Startapp::is_rewarded_video_ready(const Json&) {
-    bool ready = ask("is_video_loaded");
-    debug("is_rewarded_video_ready: " + lib_ads_extension::bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_loaded"));
 }
 
 void Startapp::load_banner(const Json& hook) {
@@ -67,13 +56,11 @@ void Startapp::load_banner(const Json& hook) {
 }
 
 void Startapp::show_banner() {
-    debug("show_banner");
-    call("show_banner");
+    plain_call("show_banner");
 }
 
 void Startapp::hide_banner(const Json&) {
-    debug("hide_banner");
-    call("hide_banner");
+    plain_call("hide_banner");
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

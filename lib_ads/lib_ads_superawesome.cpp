@@ -4,7 +4,6 @@
 
 namespace lib_ads_superawesome {
 
-using lib_ads_extension::bool_text;
 using lib_ads_extension::has_id;
 using lib_ads_extension::Mappings;
 
@@ -13,15 +12,7 @@ namespace {
 lib_ads_extension::Network description() {
     Mappings mappings = Mappings::standard();
     // Superawesome reports an interstitial on screen as "displayed" and has no aborted rewarded video.
-    mappings.drop("interstitial", "opened")
-        .put({"interstitial",
-              "displayed",
-              "interstitial_event",
-              "displayed",
-              {},
-              false,
-              "interstitial_displayed"})
-        .drop("rewardedVideo", "show_video_aborted");
+    mappings.interstitial_displayed().drop("rewardedVideo", "show_video_aborted");
     return {"superawesome",
             "SuperawesomeEvent",
             mappings,
@@ -34,10 +25,7 @@ lib_ads_extension::Network description() {
 Superawesome::Superawesome(const lib_ads_adapter::Context& context) : Extension(context, description()) {}
 
 void Superawesome::init(const Json&) {
-    debug("init");
-    if (initialized_) return;
-    initialized_ = true;
-    analytics("init");
+    if (!first_init()) return;
     call("init");
     call("set_test_mode", Json::array({lib_ads_extension::test_mode()}));
     if (settings::is_true("parental_gate") && extension_offers("set_parental_gate_mode"))
@@ -45,31 +33,24 @@ void Superawesome::init(const Json&) {
     listen();
 }
 
-void Superawesome::placement_call(const Json& hook, const char* name, const char* action, const char* op) {
-    debug(name);
-    if (!has_id(hook, "pid")) return;
-    analytics(action);
-    call(op, Json::array({hook["pid"]}));
-}
-
 void Superawesome::load_interstitial(const Json& hook) {
-    placement_call(hook, "load_interstitial", "interstitial_load", "load_interstitial");
+    pass_on(hook, "load_interstitial", "interstitial_load", "load_interstitial", {"pid"});
 }
 
 void Superawesome::show_interstitial(const Json& hook) {
-    placement_call(hook, "show_interstitial", "interstitial_show", "show_interstitial");
+    pass_on(hook, "show_interstitial", "interstitial_show", "show_interstitial", {"pid"});
 }
 
 void Superawesome::load_video(const Json& hook) {
-    placement_call(hook, "load_video", "interstitial_load", "load_skippable_video");
+    pass_on(hook, "load_video", "interstitial_load", "load_skippable_video", {"pid"});
 }
 
 void Superawesome::show_video(const Json& hook) {
-    placement_call(hook, "show_video", "interstitial_show", "show_skippable_video");
+    pass_on(hook, "show_video", "interstitial_show", "show_skippable_video", {"pid"});
 }
 
 void Superawesome::load_rewarded_video(const Json& hook) {
-    placement_call(hook, "load_rewarded_video", "rewarded_load", "load_video");
+    pass_on(hook, "load_rewarded_video", "rewarded_load", "load_video", {"pid"});
 }
 
 void Superawesome::show_rewarded_video(const Json& hook) {
@@ -82,9 +63,7 @@ void Superawesome::show_rewarded_video(const Json& hook) {
 }
 
 bool Superawesome::is_rewarded_video_ready(const Json& hook) {
-    bool ready = has_id(hook, "pid") && ask("is_video_loaded", Json::array({hook["pid"]}));
-    debug("is_rewarded_video_ready: " + bool_text(ready));
-    return ready;
+    return ready_reported(has_id(hook, "pid") && ask("is_video_loaded", Json::array({hook["pid"]})));
 }
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context) {

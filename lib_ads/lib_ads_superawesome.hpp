@@ -23,10 +23,6 @@ class Superawesome : public lib_ads_extension::Extension {
     void load_rewarded_video(const Json& hook) override;
     void show_rewarded_video(const Json& hook) override;
     bool is_rewarded_video_ready(const Json& hook) override;
-
-  private:
-    // Calls `op` with the entry's placement; nothing without one.
-    void placement_call(const Json& hook, const char* name, const char* action, const char* op);
 };
 
 std::unique_ptr<lib_ads_adapter::Adapter> make(const lib_ads_adapter::Context& context);

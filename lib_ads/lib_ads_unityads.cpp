@@ -4,7 +4,6 @@
 
 namespace lib_ads_unityads {
 
-using lib_ads_extension::bool_text;
 using lib_ads_extension::has_id;
 using lib_ads_extension::Mapping;
 using lib_ads_extension::Mappings;
@@ -89,9 +88,7 @@ void Unityads::show_rewarded_video(const Json& hook) {
 }
 
 bool Unityads::is_rewarded_video_ready(const Json& hook) {
-    bool ready = has_id(hook, "sid") && ask("is_video_loaded", Json::array({hook["sid"]}));
-    debug("is_rewarded_video_ready: " + bool_text(ready));
-    return ready;
+    return ready_reported(has_id(hook, "sid") && ask("is_video_loaded", Json::array({hook["sid"]})));
 }
 
 void Unityads::on_adsRequest(const Json& event) {

@@ -30,10 +30,7 @@ Vungle::~Vungle() {
 }
 
 void Vungle::init(const Json& init_params) {
-    debug("init");
-    if (initialized_) return;
-    analytics("init");
-    initialized_ = true;
+    if (!first_init()) return;
     if (extension() && has_id(init_params, "pid") && has_id(init_params, "sid")) {
         Json args = ids(init_params, {"pid", "sid"});
         for (const Json& flag : consent_flags()) args.push_back(flag);
@@ -74,9 +71,7 @@ void Vungle::show_rewarded_video(const Json& hook) {
 }
 
 bool Vungle::is_rewarded_video_ready(const Json& hook) {
-    bool ready = ask("is_video_loaded", ids(hook, {"sid"}));
-    debug("is_rewarded_video_ready: " + lib_ads_extension::bool_text(ready));
-    return ready;
+    return ready_reported(ask("is_video_loaded", ids(hook, {"sid"})));
 }
 
 void Vungle::onSystemEvent(const Json& event) {

@@ -34,7 +34,6 @@ constexpr double kDistancePerFrame = 30;
 constexpr double kVelocityKept = 0.9;
 constexpr double kStopVelocity = 0.01;
 constexpr double kEndPush = 0.2;
-constexpr int64_t kRefreshAgeSeconds = 604800;
 constexpr int kMaxRefreshes = 20;
 constexpr double kPollMs = 500;
 constexpr int kPolls = 20;
@@ -273,12 +272,10 @@ void fetch_icon(const Json& game) {
 }
 
 void list_answer(const network::Response& r) {
-    if (r.isError || r.status < 200 || r.status > 299) return;
-    auto answer = platform::storage::decode(r.body);
-    if (!answer || !answer->is_object()) return;
-    load_save::Save(Json{{"version", lib_crosspromo_v2::version_of(answer->value("version", Json()))},
-                         {"last_update", platform::epoch_seconds()}},
-                    kVersionFile);
+    auto answer = lib_crosspromo_v2::object_answer(r);
+    if (!answer) return;
+    lib_crosspromo_v2::save_version(kVersionFile,
+                                    lib_crosspromo_v2::version_of(answer->value("version", Json())));
     const Json games = answer->value("games", Json());
     if (games.is_array() && !games.empty()) {
         load_save::Save(games, kListFile);
@@ -290,7 +287,7 @@ void list_answer(const network::Response& r) {
 Json stored_version() {
     auto kept = load_save::Load(kVersionFile);
     if (!kept || !kept->is_object()) {
-        load_save::Save(Json{{"version", 0}, {"last_update", platform::epoch_seconds()}}, kVersionFile);
+        lib_crosspromo_v2::save_version(kVersionFile, 0);
         return 0;
     }
     return lib_crosspromo_v2::version_of(kept->value("version", Json(0)));
@@ -307,8 +304,7 @@ void askForDownload(bool full_list) {
                                      {"OK"}, [](const platform::native::AlertAnswer&) {});
         return;
     }
-    if (full_list)
-        load_save::Save(Json{{"version", 0}, {"last_update", platform::epoch_seconds()}}, kVersionFile);
+    if (full_list) lib_crosspromo_v2::save_version(kVersionFile, 0);
     request_list();
     if (run().group && !run().loading) {
         run().loading = lib_loading::new_loading_dots({.cnt = 5, .spacing = 30, .time = 1000}, run().group);
@@ -321,18 +317,12 @@ void askForDownload(bool full_list) {
         kPollMs, [](const platform::TimerEvent&) { poll_tick(); }, kPolls);
 }
 
-bool list_is_stale() {
-    auto kept = load_save::Load(kVersionFile);
-    Json last = kept && kept->is_object() ? kept->value("last_update", Json(0)) : Json(0);
-    const int64_t written = last.is_number() ? last.get<int64_t>() : 0;
-    return platform::epoch_seconds() >= written + kRefreshAgeSeconds;
-}
-
 void generate() {
     run().current_list = Json::array();
     if (!platform::storage::exists(kListFile, Dir::Documents) || run().newApps) {
         askForDownload(true);
-    } else if (list_is_stale() && utils::testNetworkConnection() && run().refresh_count < kMaxRefreshes) {
+    } else if (lib_crosspromo_v2::week_old(kVersionFile) && utils::testNetworkConnection() &&
+               run().refresh_count < kMaxRefreshes) {
         ++run().refresh_count;
         askForDownload(false);
     } else if (every_icon_present()) {
@@ -344,12 +334,10 @@ void generate() {
 }
 
 void version_answer(const network::Response& r) {
-    if (r.isError || r.status < 200 || r.status > 299) return;
-    auto answer = platform::storage::decode(r.body);
-    if (!answer || !answer->is_object()) return;
-    load_save::Save(Json{{"version", lib_crosspromo_v2::version_of(answer->value("version", Json()))},
-                         {"last_update", platform::epoch_seconds()}},
-                    kRemoteVersionFile);
+    auto answer = lib_crosspromo_v2::object_answer(r);
+    if (!answer) return;
+    lib_crosspromo_v2::save_version(kRemoteVersionFile,
+                                    lib_crosspromo_v2::version_of(answer->value("version", Json())));
     utils::log(Json{{"event_id", "server_request:crosspromo:version"}});
 }
 
@@ -395,10 +383,8 @@ void destroy() {
 
 bool newAppsExist() {
     auto remote = load_save::Load(kRemoteVersionFile);
-    Json checked = remote && remote->is_object() ? remote->value("last_update", Json(0)) : Json(0);
-    const int64_t at = checked.is_number() ? checked.get<int64_t>() : 0;
     const std::string host = settings::text("games_host");
-    if (platform::epoch_seconds() >= at + kRefreshAgeSeconds && !host.empty()) {
+    if (lib_crosspromo_v2::week_old(kRemoteVersionFile) && !host.empty()) {
         network::request(settings::text("network_mode") + host +
                              "/cooking_games/version.php?store=" + network::url_encode(target()),
                          version_answer);

@@ -26,6 +26,7 @@ using platform::Dir;
 
 constexpr double kBannerWidth = 255, kBannerHeight = 57;
 constexpr int64_t kStaleAfterSeconds = 86400;
+constexpr int64_t kWeekSeconds = 604800;
 constexpr double kDownloadGapMs = 1000;
 constexpr double kDefaultRotateTime = 15;
 constexpr const char* kListFile = "crosspromo.json";
@@ -352,7 +353,7 @@ void save_local_data(const Json& games, int start) {
 }
 
 void get_remote_data(const network::Response& r, int start) {
-    if (r.isError || r.status < 200 || r.status > 299) {
+    if (!succeeded(r)) {
         if (current(start)) generate();
         return;
     }
@@ -522,6 +523,27 @@ std::set<std::string> installed_set(const std::string& packages) {
         start = at + 1;
     }
     return set;
+}
+
+bool succeeded(const network::Response& response) {
+    return !response.isError && response.status >= 200 && response.status < 300;
+}
+
+std::optional<Json> object_answer(const network::Response& response) {
+    if (!succeeded(response)) return std::nullopt;
+    std::optional<Json> answer = platform::storage::decode(response.body);
+    if (!answer || !answer->is_object()) return std::nullopt;
+    return answer;
+}
+
+void save_version(const std::string& file, const Json& version) {
+    load_save::Save(Json{{"version", version}, {"last_update", platform::epoch_seconds()}}, file);
+}
+
+bool week_old(const std::string& file) {
+    std::optional<Json> table = utils::fileExists(file) ? load_save::Load(file) : std::nullopt;
+    Json last = table && table->is_object() ? table->value("last_update", Json()) : Json();
+    return !last.is_number() || platform::epoch_seconds() - last.get<double>() >= kWeekSeconds;
 }
 
 }  // namespace lib_crosspromo_v2

@@ -7,14 +7,17 @@
 // download under way) lives for a run and is dropped by `reset`; `destroy` forgets the visit's part. A list
 // answer or picture download that ends after `destroy` still stores what came, and draws nothing.
 //
-// The game record helpers below are shared with the icon strip, which reads the same records.
+// The game record and game-list helpers below are shared with the icon strip and the present pop-up, which
+// read the same records from the same server.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/display.hpp"
+#include "platform/network.hpp"
 
 namespace lib_crosspromo_v2 {
 
@@ -59,5 +62,17 @@ Json version_of(const Json& value);
 std::string list_request_url(const std::string& path, const Json& version);
 // Installed packages from the bridge's text: the non-empty pieces between ";".
 std::set<std::string> installed_set(const std::string& packages);
+
+// ---- the game-list server's answers and the key-value version files --------------------------------------
+
+// An answer without a transport error and with a 2xx status.
+bool succeeded(const platform::network::Response& response);
+// A succeeded answer whose body is a JSON object; none otherwise.
+std::optional<Json> object_answer(const platform::network::Response& response);
+// Writes a key-value version file: `version` and the time now as `last_update`.
+void save_version(const std::string& file, const Json& version);
+// Whether a key-value version file was written a week ago or more; true when it is missing or does not
+// say when.
+bool week_old(const std::string& file);
 
 }  // namespace lib_crosspromo_v2

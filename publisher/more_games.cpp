@@ -13,8 +13,8 @@
 #include "platform/display.hpp"
 #include "platform/native_alerts.hpp"
 #include "platform/network.hpp"
-#include "platform/storage.hpp"
 #include "platform/transition.hpp"
+#include "publisher/lib_crosspromo_v2.hpp"
 #include "toolkit/parental_gate.hpp"
 #include "toolkit/ui.hpp"
 
@@ -26,7 +26,6 @@ using platform::Json;
 namespace network = platform::network;
 namespace display = platform::display;
 
-constexpr int64_t kWeekSeconds = 604800;
 constexpr int kPollTicks = 20;
 constexpr double kPollMs = 500;
 constexpr int kMaxRefreshes = 20;  // keep-version refreshes per opening, then the stored list
@@ -54,23 +53,13 @@ Run& run() {
     return r;
 }
 
-bool succeeded(const network::Response& response) {
-    return !response.isError && response.status >= 200 && response.status < 300;
-}
+using lib_crosspromo_v2::object_answer;
+using lib_crosspromo_v2::save_version;
+using lib_crosspromo_v2::week_old;
 
-// An answer that is a JSON object, else nothing.
-std::optional<Json> object_answer(const network::Response& response) {
-    if (!succeeded(response)) return std::nullopt;
-    std::optional<Json> answer = platform::storage::decode(response.body);
-    if (!answer || !answer->is_object()) return std::nullopt;
-    return answer;
-}
-
-// A list version as the server sends it: a number or a text; anything else reads 0.
+// The list version a version file or an answer holds.
 Json version_of(const Json& table) {
-    auto v = table.find("version");
-    if (v == table.end() || !(v->is_number() || v->is_string())) return 0;
-    return *v;
+    return lib_crosspromo_v2::version_of(table.value("version", Json()));
 }
 
 std::optional<Json> stored(const char* file) {
@@ -80,37 +69,17 @@ std::optional<Json> stored(const char* file) {
     return table;
 }
 
-void save_version(const char* file, const Json& version) {
-    load_save::Save(Json{{"version", version}, {"last_update", platform::epoch_seconds()}}, file);
-}
-
-// Whether the file was written a week ago or more (or does not say when).
-bool week_old(const char* file) {
-    std::optional<Json> table = stored(file);
-    Json last = table ? table->value("last_update", Json()) : Json();
-    if (!last.is_number()) return true;
-    return platform::epoch_seconds() - last.get<double>() >= kWeekSeconds;
-}
-
 std::string field_text(const Json& record, const char* key) {
     auto v = record.find(key);
     if (v == record.end() || !(v->is_string() || v->is_number())) return "";
     return utils::text_of(*v);
 }
 
-// The address of a record's icon for the suffix, when it is a text.
-std::optional<std::string> icon_url(const Json& record, const std::string& suffix) {
-    const char* key = suffix == "-xhd" ? "url_icon_xhd" : suffix == "-hd" ? "url_icon_hd" : "url_icon";
-    auto v = record.find(key);
-    if (v == record.end() || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
-
 // The stored records the pop-up can show: objects with an icon address for the suffix.
 Json shown_games(const Json& list, const std::string& suffix) {
     Json out = Json::array();
     for (const Json& record : list)
-        if (record.is_object() && icon_url(record, suffix)) out.push_back(record);
+        if (!lib_crosspromo_v2::icon_address(record, suffix).is_null()) out.push_back(record);
     return out;
 }
 
@@ -131,9 +100,10 @@ void fetch_icons(const Json& games, const std::string& suffix) {
     for (const Json& record : games) {
         if (!record.is_object()) continue;
         std::string file = icon_file(field_text(record, "app_id"), suffix);
-        std::optional<std::string> url = icon_url(record, suffix);
-        if (file.empty() || !url) continue;
-        network::download("https://" + *url, file, platform::Dir::Documents, [](const network::Response&) {});
+        Json url = lib_crosspromo_v2::icon_address(record, suffix);
+        if (file.empty() || url.is_null()) continue;
+        network::download("https://" + url.get<std::string>(), file, platform::Dir::Documents,
+                          [](const network::Response&) {});
     }
 }
 

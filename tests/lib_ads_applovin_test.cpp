@@ -6,6 +6,7 @@
 
 #include "platform/native_stand_ins.hpp"
 #include "support/adapter_fixture.hpp"
+#include "support/native_cases.hpp"
 
 namespace {
 
@@ -33,49 +34,19 @@ class ApplovinTest : public adapter_fixture::AdapterTest {
 TEST_F(ApplovinTest, NativeWordsGiveTheirAnswers) {
     make();
     applovin->init({});
-    expect_native_answers(
-        "ApplovinEvent", "applovin",
-        {
-            {"interstitial", "loaded", {"interstitial_event", "preload", true}, false, "interstitial_loaded"},
-            {"interstitial", "noads", {"interstitial_event", "preload", false}, true, "interstitial_noads"},
-            {"interstitial",
-             "displayed",
-             {"interstitial_event", "displayed", nullptr},
-             false,
-             "interstitial_displayed"},
-            {"interstitial",
-             "closed",
-             {"interstitial_event", "closed", nullptr},
-             false,
-             "interstitial_closed"},
-            {"interstitial", "clicked", nullptr, false, "interstitial_clicked"},
-            {"interstitial", "opened", nullptr, false, nullptr},
-            {"rewardedVideo", "loaded", {"video_event", "preload", true}, false, "rewarded_loaded"},
-            {"rewardedVideo", "noads", {"video_event", "preload", false}, false, "rewarded_noads"},
-            {"rewardedVideo",
-             "show_video_started",
-             {"video_event", "displayed", nullptr},
-             false,
-             "rewarded_displayed"},
-            {"rewardedVideo",
-             "show_video_finished",
-             {"video_event", "playback_ended", true},
-             false,
-             "rewarded_finished"},
-            {"rewardedVideo",
-             "show_video_error",
-             {"video_event", "playback_ended", false},
-             false,
-             "rewarded_error"},
-            {"rewardedVideo", "show_video_aborted", nullptr, false, nullptr},
-            {"rewardedVideo", "clicked", nullptr, false, "rewarded_clicked"},
-            {"banner", "loaded", {"banner_event", "show", true}, false, "banner_loaded"},
-            // Other networks' events and words give nothing.
-            {"interstitial", "loaded", nullptr, false, nullptr, "admob"},
-            {"interstitial", "loaded", nullptr, false, nullptr, false},
-            {"interstitial", "finished", nullptr, false, nullptr},
-            {"rewardedVideo", "reward", nullptr, false, nullptr},
-        });
+    // Applovin reports an interstitial on screen as "displayed" and has no aborted rewarded video.
+    auto cases = native_cases::with(native_cases::standard(),
+                                    {{"interstitial",
+                                      "displayed",
+                                      {"interstitial_event", "displayed", nullptr},
+                                      false,
+                                      "interstitial_displayed"},
+                                     native_cases::silent("interstitial", "opened"),
+                                     native_cases::silent("rewardedVideo", "show_video_aborted")});
+    auto others = native_cases::foreign();
+    cases.insert(cases.end(), others.begin(), others.end());
+    cases.push_back(native_cases::silent("interstitial", "finished"));
+    expect_native_answers("ApplovinEvent", "applovin", cases);
 }
 
 TEST_F(ApplovinTest, InitStartsOnceWithTheFlagsAndTheTestMode) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "platform/storage.hpp"
 #include "publisher/eu_policy.hpp"
@@ -24,16 +23,6 @@ constexpr const char* kCoppaMessage =
     "your "
     "device with our advertising partners.";
 constexpr const char* kPolicyPage = "https://www.tavrello.example/eu-policy.shtml";
-
-void pass_gate(harness::Harness& h) {
-    Json gate = h.events("alert").back();
-    ASSERT_EQ(gate["title"], "Adult Verification");
-    std::smatch sum;
-    std::string question = gate["message"];
-    ASSERT_TRUE(std::regex_match(question, sum, std::regex(R"((\d+) \+ (\d+) = \?)")));
-    std::string right = std::to_string(std::stoi(sum[1]) + std::stoi(sum[2]));
-    h.alert(gate["buttons"][0] == right ? 1 : 2);
-}
 
 std::vector<Json> eu_writes(const harness::Harness& h) {
     std::vector<Json> out;
@@ -87,7 +76,7 @@ TEST(EuPolicy, SeeDetailsOpensThePolicyPageThroughTheGateAndKeepsTheNotice) {
         h.alert(2);
         if (gate) {
             EXPECT_TRUE(h.events("open_url").empty()) << "before the adult check";
-            pass_gate(h);
+            harness::pass_adult_check(h);
         }
         auto opened = h.events("open_url");
         ASSERT_EQ(opened.size(), 1u) << gate;

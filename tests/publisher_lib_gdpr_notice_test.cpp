@@ -88,17 +88,6 @@ class NoticeRun {
     std::unique_ptr<harness::Harness> h;
 };
 
-// Answers the adult check's sum correctly.
-void pass_gate(harness::Harness& h) {
-    Json gate = h.events("alert").back();
-    ASSERT_EQ(gate["title"], "Adult Verification");
-    std::smatch sum;
-    std::string question = gate["message"];
-    ASSERT_TRUE(std::regex_match(question, sum, std::regex(R"((\d+) \+ (\d+) = \?)")));
-    std::string right = std::to_string(std::stoi(sum[1]) + std::stoi(sum[2]));
-    h.alert(gate["buttons"][0] == right ? 1 : 2);
-}
-
 std::vector<std::string> files_in(const std::filesystem::path& dir) {
     std::vector<std::string> out;
     if (!std::filesystem::exists(dir)) return out;
@@ -360,7 +349,7 @@ TEST(ConsentLink, TheStripLeadsToThePrivacyPageThroughTheGateAndAConfirmation) {
         ASSERT_NE(lib_gdpr_notice::notice(), nullptr) << c.name;
         const auto& m = platform::display::metrics();
         run->tap(m.contentCenterX - 60, lib_gdpr_notice::notice()->y);
-        if (c.gate) pass_gate(*run);
+        if (c.gate) harness::pass_adult_check(*run);
         auto alerts = run->events("alert");
         ASSERT_FALSE(alerts.empty()) << c.name;
         EXPECT_EQ(alerts.back()["title"], "Confirm") << c.name;

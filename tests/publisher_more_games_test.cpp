@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/load_save.hpp"
@@ -147,16 +146,6 @@ std::vector<std::string> shown_icons() {
     for (auto& o : shown("g"))
         out.push_back(fs::path(static_cast<platform::Image&>(*o).path).stem().string());
     return out;
-}
-
-void pass_gate(harness::Harness& h) {
-    Json gate = h.events("alert").back();
-    ASSERT_EQ(gate["title"], "Adult Verification");
-    std::smatch sum;
-    std::string question = gate["message"];
-    ASSERT_TRUE(std::regex_match(question, sum, std::regex(R"((\d+) \+ (\d+) = \?)")));
-    std::string right = std::to_string(std::stoi(sum[1]) + std::stoi(sum[2]));
-    h.alert(gate["buttons"][0] == right ? 1 : 2);
 }
 
 void tap_on(harness::Harness& h, const platform::ObjectPtr& o) {
@@ -368,7 +357,7 @@ TEST(PresentLinks, AGameOpensItsStorePageThroughTheGate) {
         tap_on(*run, cells[0]);
         if (gate) {
             EXPECT_TRUE(run->events("open_url").empty());
-            pass_gate(*run);
+            harness::pass_adult_check(*run);
         }
         auto opened = run->events("open_url");
         ASSERT_EQ(opened.size(), 1u) << gate;

@@ -2,6 +2,23 @@
 
 namespace adapter_fixture {
 
+namespace {
+
+// The event a native case stands for, {type, status, info "why"}, and what it must give; its texts are
+// the case's own, so it lasts only as long as the case.
+EventCase event_case(const NativeCase& c) {
+    Json event = {{"type", c.type}, {"status", c.status}, {"info", "why"}};
+    if (c.answer.is_null()) return {event, nullptr, nullptr, nullptr, c.info, c.analytics};
+    return {event,
+            c.answer[0].get_ref<const std::string&>().c_str(),
+            c.answer[1].get_ref<const std::string&>().c_str(),
+            c.answer[2],
+            c.info,
+            c.analytics};
+}
+
+}  // namespace
+
 void AdapterTest::start(std::vector<std::string> args) {
     utils.reset();
     h.reset();
@@ -62,34 +79,54 @@ std::vector<std::string> AdapterTest::analytics(const std::string& category) con
     return analytics_since(0, category);
 }
 
+void AdapterTest::expect_answer(const EventCase& c, const std::string& provider, const std::vector<Json>& got,
+                                const std::vector<std::string>& actions) {
+    if (!c.answer) {
+        EXPECT_EQ(got, std::vector<Json>{});
+    } else if (got.size() != 1) {
+        ADD_FAILURE() << "expected one answer, got " << got.size();
+    } else {
+        const Json& a = got[0];
+        EXPECT_EQ(a.value("name", Json()), c.answer);
+        EXPECT_EQ(a.value("provider", Json()), provider);
+        EXPECT_EQ(a.value("action", Json()), c.action);
+        EXPECT_EQ(a.value("success", Json()), c.success);
+        EXPECT_EQ(a.contains("info"), c.info);
+        if (c.info) {
+            EXPECT_EQ(a["info"], c.event.value("info", Json()));
+        }
+        ASSERT_TRUE(a.contains("_event"));
+        EXPECT_EQ(a["_event"].value("type", Json()), c.event.value("type", Json()));
+        EXPECT_EQ(a["_event"].value("status", Json()), c.event.value("status", Json()));
+    }
+    EXPECT_EQ(actions, c.analytics ? std::vector<std::string>{c.analytics} : std::vector<std::string>{});
+}
+
+void AdapterTest::expect_effects(size_t from, const std::string& network, const std::string& category,
+                                 const std::vector<Json>& calls,
+                                 const std::vector<std::string>& actions) const {
+    EXPECT_EQ(calls_since(from, network), calls);
+    EXPECT_EQ(analytics_since(from, category), actions);
+}
+
 void AdapterTest::expect_native_answers(const std::string& event_name, const std::string& provider,
                                         const std::vector<NativeCase>& cases) {
     for (const NativeCase& c : cases) {
-        Json event = {{"name", event_name}, {"provider", provider}, {"type", c.type}, {"status", c.status}};
+        EventCase expected = event_case(c);
+        Json event = {{"name", event_name}, {"provider", provider}};
         if (c.provider == Json(false))
             event.erase("provider");
         else if (c.provider.is_string())
             event["provider"] = c.provider;
-        event["info"] = "why";
+        event.update(expected.event);
         SCOPED_TRACE(event.dump());
         size_t from = mark();
         deliver(event_name, event);
         std::vector<Json> got = answers_since(from);
-        if (c.answer.is_null()) {
-            EXPECT_TRUE(got.empty()) << got.front().dump();
-        } else {
-            ASSERT_EQ(got.size(), 1u);
-            const Json& a = got[0];
-            EXPECT_EQ(a["name"], c.answer[0]);
-            EXPECT_EQ(a["provider"], provider);
-            EXPECT_EQ(a["action"], c.answer[1]);
-            EXPECT_EQ(a.value("success", Json()), c.answer[2]);
-            EXPECT_EQ(a.contains("info"), c.info);
-            EXPECT_EQ(a.value("_event", Json()), event);
+        expect_answer(expected, provider, got, analytics_since(from, "ads_" + provider));
+        if (!c.answer.is_null() && got.size() == 1) {
+            EXPECT_EQ(got[0].value("_event", Json()), event);
         }
-        std::vector<std::string> expected;
-        if (c.analytics) expected.push_back(c.analytics);
-        EXPECT_EQ(analytics_since(from, "ads_" + provider), expected);
     }
 }
 
@@ -99,8 +136,7 @@ void AdapterTest::expect_operations(const std::string& network, const std::strin
         SCOPED_TRACE(c.name);
         size_t from = mark();
         c.run();
-        EXPECT_EQ(calls_since(from, network), c.calls);
-        EXPECT_EQ(analytics_since(from, category), c.analytics);
+        expect_effects(from, network, category, c.calls, c.analytics);
     }
 }
 

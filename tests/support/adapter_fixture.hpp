@@ -28,6 +28,16 @@ struct NativeCase {
     Json provider = nullptr;  // the event's `provider` when not the network's own (a text, or false: absent)
 };
 
+// A native event and what the adapter must make of it.
+struct EventCase {
+    Json event;             // as sent
+    const char* answer;     // the answer event's name; null for no answer
+    const char* action;     // the answer's `action`
+    Json success;           // the answer's `success`; null for none
+    bool info;              // whether the answer copies the event's `info`
+    const char* analytics;  // the analytics action; null for none
+};
+
 // One operation of an adapter and the exact calls and analytics actions it makes.
 struct OperationCase {
     const char* name;
@@ -57,6 +67,14 @@ class AdapterTest : public testing::Test {
     std::vector<Json> calls_since(size_t mark, const std::string& network) const;
     std::vector<Json> answers_since(size_t mark) const;
     std::vector<std::string> analytics_since(size_t mark, const std::string& category) const;
+
+    // Checks what one event gave: the answers (none, or one of `provider` with the case's name, action,
+    // `success` and `info`, carrying the event as `_event`) and the analytics actions.
+    static void expect_answer(const EventCase& c, const std::string& provider, const std::vector<Json>& got,
+                              const std::vector<std::string>& actions);
+    // Checks the calls on `network` and the actions under `category` since a mark.
+    void expect_effects(size_t from, const std::string& network, const std::string& category,
+                        const std::vector<Json>& calls, const std::vector<std::string>& actions) const;
 
     // Delivers each case as {name, provider, type, status, info} and checks the answer (with the event as
     // `_event`) and the analytics action under "ads_<provider>".

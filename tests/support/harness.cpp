@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/program.hpp"
 #include "root/root.hpp"
 
@@ -13,6 +15,16 @@ Options app(std::vector<std::string> args, platform::Device device) {
     o.device = device;
     o.start = root::start_game;
     return o;
+}
+
+void pass_adult_check(Harness& h) {
+    platform::Json gate = h.events("alert").back();
+    ASSERT_EQ(gate["title"], "Adult Verification");
+    std::smatch sum;
+    std::string question = gate["message"];
+    ASSERT_TRUE(std::regex_match(question, sum, std::regex(R"((\d+) \+ (\d+) = \?)")));
+    std::string right = std::to_string(std::stoi(sum[1]) + std::stoi(sum[2]));
+    h.alert(gate["buttons"][0] == right ? 1 : 2);
 }
 
 void expect_ok(const std::string& result, const char* what) {

@@ -55,6 +55,9 @@ class Harness {
 // Options that run the whole game's start-up, with extra command-line options and device facts.
 Options app(std::vector<std::string> args = {}, platform::Device device = {});
 
+// Answers the adult check on screen (the latest alert) with the right sum.
+void pass_adult_check(Harness& h);
+
 // Checks a driver result inside a test.
 void expect_ok(const std::string& result, const char* what);
 

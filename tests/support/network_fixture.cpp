@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/settings.hpp"
+#include "support/native_cases.hpp"
 
 namespace network_fixture {
 
@@ -35,50 +36,11 @@ void run(lib_ads_adapter::Adapter& adapter, const std::string& op, const Json& a
 }
 
 std::vector<EventCase> standard_cases(const std::vector<std::string>& types) {
-    auto has = [&](const char* t) { return std::find(types.begin(), types.end(), t) != types.end(); };
-    auto ev = [](const char* type, const char* status) {
-        return Json{{"type", type}, {"status", status}, {"info", "why"}};
-    };
     std::vector<EventCase> out;
-    if (has("interstitial")) {
-        out.insert(out.end(), {
-                                  {ev("interstitial", "loaded"), "interstitial_event", "preload", true, false,
-                                   "interstitial_loaded"},
-                                  {ev("interstitial", "noads"), "interstitial_event", "preload", false, true,
-                                   "interstitial_noads"},
-                                  {ev("interstitial", "opened"), "interstitial_event", "displayed", nullptr,
-                                   false, "interstitial_displayed"},
-                                  {ev("interstitial", "closed"), "interstitial_event", "closed", nullptr,
-                                   false, "interstitial_closed"},
-                                  {ev("interstitial", "clicked"), nullptr, nullptr, nullptr, false,
-                                   "interstitial_clicked"},
-                              });
-    }
-    if (has("banner")) {
-        out.insert(out.end(),
-                   {
-                       {ev("banner", "loaded"), "banner_event", "show", true, false, "banner_loaded"},
-                       {ev("banner", "noads"), "banner_event", "show", false, false, "banner_noads"},
-                       {ev("banner", "clicked"), nullptr, nullptr, nullptr, false, "banner_clicked"},
-                   });
-    }
-    if (has("rewardedVideo")) {
-        out.insert(
-            out.end(),
-            {
-                {ev("rewardedVideo", "loaded"), "video_event", "preload", true, false, "rewarded_loaded"},
-                {ev("rewardedVideo", "noads"), "video_event", "preload", false, false, "rewarded_noads"},
-                {ev("rewardedVideo", "show_video_started"), "video_event", "displayed", nullptr, false,
-                 "rewarded_displayed"},
-                {ev("rewardedVideo", "show_video_finished"), "video_event", "playback_ended", true, false,
-                 "rewarded_finished"},
-                {ev("rewardedVideo", "show_video_error"), "video_event", "playback_ended", false, false,
-                 "rewarded_error"},
-                {ev("rewardedVideo", "show_video_aborted"), "video_event", "playback_ended", false, false,
-                 "rewarded_aborted"},
-                {ev("rewardedVideo", "clicked"), nullptr, nullptr, nullptr, false, "rewarded_clicked"},
-            });
-    }
+    for (const native_cases::Row& r : native_cases::standard_rows())
+        if (std::find(types.begin(), types.end(), r.type) != types.end())
+            out.push_back({Json{{"type", r.type}, {"status", r.status}, {"info", "why"}}, r.answer, r.action,
+                           r.success, r.info, r.analytics});
     return out;
 }
 
@@ -155,27 +117,7 @@ void NetworkTest::expect_events(const std::vector<EventCase>& cases) {
         SCOPED_TRACE(c.event.dump());
         clear();
         stand_in->send(c.event);
-        std::vector<Json> got = answers();
-        if (!c.answer) {
-            EXPECT_EQ(got, std::vector<Json>{});
-        } else if (got.size() != 1) {
-            ADD_FAILURE() << "expected one answer, got " << got.size();
-        } else {
-            const Json& a = got[0];
-            EXPECT_EQ(a.value("name", Json()), c.answer);
-            EXPECT_EQ(a.value("provider", Json()), network_);
-            EXPECT_EQ(a.value("action", Json()), c.action);
-            EXPECT_EQ(a.value("success", Json()), c.success);
-            EXPECT_EQ(a.contains("info"), c.info);
-            if (c.info) {
-                EXPECT_EQ(a["info"], c.event.value("info", Json()));
-            }
-            ASSERT_TRUE(a.contains("_event"));
-            EXPECT_EQ(a["_event"].value("type", Json()), c.event.value("type", Json()));
-            EXPECT_EQ(a["_event"].value("status", Json()), c.event.value("status", Json()));
-        }
-        EXPECT_EQ(actions(),
-                  c.analytics ? std::vector<std::string>{c.analytics} : std::vector<std::string>{});
+        expect_answer(c, network_, answers(), actions());
     }
 }
 
@@ -186,8 +128,7 @@ void NetworkTest::expect_operations(const std::vector<OpCase>& cases) {
         if (!adapter) return;
         clear();
         run(*adapter, c.op, c.arg);
-        EXPECT_EQ(calls(), c.calls);
-        EXPECT_EQ(actions(), c.actions);
+        expect_effects(mark_, network_, "ads_" + network_, c.calls, c.actions);
         EXPECT_EQ(answers(), std::vector<Json>{});
     }
 }

@@ -17,15 +17,9 @@ using platform::Json;
 // Calls a contract operation by its name ("load_interstitial", "init" ...) with its one argument.
 void run(lib_ads_adapter::Adapter& adapter, const std::string& op, const Json& arg);
 
-// A native event and what the adapter must make of it.
-struct EventCase {
-    Json event;             // sent by the stand-in; `name` and `provider` default to the network's own
-    const char* answer;     // the answer event's name; null for no answer
-    const char* action;     // the answer's `action`
-    Json success;           // the answer's `success`; null for none
-    bool info;              // whether the answer copies the event's `info`
-    const char* analytics;  // the analytics action; null for none
-};
+// A native event, sent by the stand-in (`name` and `provider` default to the network's own), and what the
+// adapter must make of it.
+using adapter_fixture::EventCase;
 
 // An operation on a fresh adapter and what must follow: the network's calls and analytics actions.
 struct OpCase {
