@@ -67,13 +67,15 @@ class NoticeRun {
         for (const Json& e : h->events("banner")) out.push_back(e["action"]);
         return out;
     }
-    // The actions of the requests the consent host received, "" for the configuration.
+    // The actions of the consent host's requests, "" for the configuration, in the order the game sent
+    // them (the server may see separate requests in another order when the machine is busy).
     std::vector<std::string> actions() const {
         std::vector<std::string> out;
-        for (const auto& r : server.requests()) {
-            if (r.path != kPath) continue;
+        for (const Json& e : h->events("http")) {
+            const std::string url = e["url"];
+            if (url.find(std::string(kPath) + "?") == std::string::npos) continue;
             std::smatch m;
-            out.push_back(std::regex_search(r.query, m, std::regex("&action=(\\w+)$")) ? m[1].str() : "");
+            out.push_back(std::regex_search(url, m, std::regex("&action=(\\w+)$")) ? m[1].str() : "");
         }
         return out;
     }
