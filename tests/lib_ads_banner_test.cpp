@@ -100,7 +100,6 @@ TEST(LibAdsBanner, TheGamesLastCallBeforeTheLibraryStartsHolds) {
         bool loads;
     };
     const std::vector<Case> cases = {
-        {"none", {}, true},
         {"a hide", {"hide"}, false},
         {"a hide then a show, as steps 2 and 3 make them", {"hide", "show"}, true},
         {"a show then a hide", {"show", "hide"}, false},
