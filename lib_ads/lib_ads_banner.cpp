@@ -75,9 +75,11 @@ void Banner::show_banner_border(RoadMap* map, Host& host, bool show, const Json*
 }
 
 bool Banner::show_banner(RoadMap* map, Host& host, bool next, bool keep_state) {
+    // The game's show lifts its hide even before the unit exists, as its hide holds from before: a player
+    // who passes the steps that hide and show the banner before the library starts still gets one.
+    if (!keep_state) keep_banner_hidden_ = false;
     for (;;) {
         if (!map || map->hooks.empty() || !host.ad_unit_enabled("banner")) return false;
-        if (!keep_state) keep_banner_hidden_ = false;
         if (keep_banner_hidden_) return false;
         show_banner_border(map, host, true, &map->hooks.front(), false);
         if (!host.can_serve_ad_unit("banner")) return false;

@@ -93,6 +93,34 @@ TEST(LibAdsBanner, TheGamesHideAndShow) {
     EXPECT_EQ(game.first_args("load_banner").size(), 4u);
 }
 
+TEST(LibAdsBanner, TheGamesLastCallBeforeTheLibraryStartsHolds) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> calls;  // the game's, before the self-start
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"a hide", {"hide"}, false},
+        {"a hide then a show, as steps 2 and 3 make them", {"hide", "show"}, true},
+        {"a show then a hide", {"show", "hide"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdsGame game;
+        Json doc = ads_game::document(Json::array({entry("b1", 1, "banner")}), "step_2", "itunes");
+        game.start(doc, {{"zorbil.lib_ads.admob", banner_plan()}}, {"--set", "targetPlatform=itunes"},
+                   ads_game::device("iPhone OS"));
+        game->wait(1000);
+        for (const std::string& call : c.calls)
+            call == "hide" ? lib_ads::hide_banner() : lib_ads::show_banner();
+        game.until_started();
+        game->wait(2000);
+        EXPECT_EQ(game.first_args("load_banner").size(), c.loads ? 1u : 0u);
+        const auto& frame = game.lib().banner().frame();
+        EXPECT_EQ(frame && frame->isVisible, c.loads) << "the frame stands for the banner";
+    }
+}
+
 TEST(LibAdsBanner, TheFrameSitsAtTheEdgeOfTheFirstEntry) {
     struct Case {
         Json y_align;
