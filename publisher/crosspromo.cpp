@@ -274,15 +274,13 @@ void fetch_icon(const Json& game) {
 
 void list_answer(const network::Response& r) {
     if (r.isError || r.status < 200 || r.status > 299) return;
-    auto answer = platform::storage::decode(r.body);
-    if (!answer || !answer->is_object()) return;
-    load_save::Save(Json{{"version", lib_crosspromo_v2::version_of(answer->value("version", Json()))},
-                         {"last_update", platform::epoch_seconds()}},
+    std::optional<lib_crosspromo_v2::ListAnswer> answer = lib_crosspromo_v2::read_list_answer(r.body);
+    if (!answer) return;
+    load_save::Save(Json{{"version", answer->version}, {"last_update", platform::epoch_seconds()}},
                     kVersionFile);
-    const Json games = answer->value("games", Json());
-    if (games.is_array() && !games.empty()) {
-        load_save::Save(games, kListFile);
-        for (const Json& game : games) fetch_icon(game);
+    if (!answer->games.empty()) {
+        load_save::Save(answer->games, kListFile);
+        for (const Json& game : answer->games) fetch_icon(game);
     }
     utils::log(Json{{"event_id", "server_request:crosspromo:data"}});
 }

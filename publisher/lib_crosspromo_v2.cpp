@@ -356,19 +356,18 @@ void get_remote_data(const network::Response& r, int start) {
         if (current(start)) generate();
         return;
     }
-    auto answer = platform::storage::decode(r.body);
-    if (!answer || !answer->is_object()) {
+    std::optional<ListAnswer> answer = read_list_answer(r.body);
+    if (!answer) {
         if (current(start)) remove_loading();
         return;
     }
-    const double rotate_time = rotate_time_of(answer->value("rotate_time", Json()));
-    utils::saveTable(Json{{"version", version_of(answer->value("version", Json()))},
+    const double rotate_time = rotate_time_of(answer->rotate_time);
+    utils::saveTable(Json{{"version", answer->version},
                           {"last_update", platform::epoch_seconds()},
                           {"rotate_time", rotate_time}},
                      kVersionFile);
     if (current(start)) run().rotate_time = rotate_time;
-    Json games = answer->value("games", Json());
-    save_local_data(games.is_array() ? games : Json::array(), start);
+    save_local_data(answer->games, start);
 }
 
 void request_list(const Json& version) {
@@ -501,6 +500,14 @@ Json icon_address(const Json& record, const std::string& suffix) {
 
 Json version_of(const Json& value) {
     return value.is_number() || value.is_string() ? value : Json(0);
+}
+
+std::optional<ListAnswer> read_list_answer(const std::string& body) {
+    std::optional<Json> answer = platform::storage::decode(body);
+    if (!answer || !answer->is_object()) return std::nullopt;
+    Json games = answer->value("games", Json());
+    return ListAnswer{version_of(answer->value("version", Json())), answer->value("rotate_time", Json()),
+                      games.is_array() ? games : Json::array()};
 }
 
 std::string list_request_url(const std::string& path, const Json& version) {
