@@ -322,7 +322,7 @@ void askForDownload(bool full_list) {
 bool list_is_stale() {
     auto kept = load_save::Load(kVersionFile);
     Json last = kept && kept->is_object() ? kept->value("last_update", Json(0)) : Json(0);
-    const int64_t written = last.is_number() ? last.get<int64_t>() : 0;
+    const int64_t written = platform::whole_seconds(last).value_or(0);
     return platform::epoch_seconds() >= written + kRefreshAgeSeconds;
 }
 
@@ -394,7 +394,7 @@ void destroy() {
 bool newAppsExist() {
     auto remote = load_save::Load(kRemoteVersionFile);
     Json checked = remote && remote->is_object() ? remote->value("last_update", Json(0)) : Json(0);
-    const int64_t at = checked.is_number() ? checked.get<int64_t>() : 0;
+    const int64_t at = platform::whole_seconds(checked).value_or(0);
     const std::string host = settings::text("games_host");
     if (platform::epoch_seconds() >= at + kRefreshAgeSeconds && !host.empty()) {
         network::request(settings::text("network_mode") + host +

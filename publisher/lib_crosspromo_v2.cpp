@@ -395,7 +395,7 @@ void load_data() {
     if (auto v = utils::loadTable(kVersionFile); v && v->is_object()) {
         version = version_of(v->value("version", Json(0)));
         Json last = v->value("last_update", Json(0));
-        last_update = last.is_number() ? last.get<int64_t>() : 0;
+        last_update = platform::whole_seconds(last).value_or(0);
         run().rotate_time = rotate_time_of(v->value("rotate_time", Json()));
     }
     if (!utils::loadTable(kListFile))

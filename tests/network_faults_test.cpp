@@ -455,7 +455,8 @@ TEST_P(NetworkFaults, TheGamePlaysOnKeepsWhatWasStoredAndAsksAgainWhereItShould)
     std::vector<std::string> args = service_args();
     args.insert(args.end(), ep.args.begin(), ep.args.end());
     for (const char* host : kHosts) {
-        int port = refused && std::string(host) == ep.host ? fake::FakeServer::closed_port() : server.port();
+        int port = refused && ep.host && std::string(host) == ep.host ? fake::FakeServer::closed_port()
+                                                                      : server.port();
         args.push_back("--connect-to");
         args.push_back(std::string(host) + "=127.0.0.1:" + std::to_string(port));
     }
