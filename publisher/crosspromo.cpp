@@ -268,8 +268,9 @@ void fetch_icon(const Json& game) {
     const std::string from = "/icons/", to = "/new_icons/";
     for (size_t at = path.find(from); at != std::string::npos; at = path.find(from, at + to.size()))
         path.replace(at, from.size(), to);
-    network::download(settings::text("network_mode") + path, name, Dir::Documents,
-                      [](const network::Response&) {});
+    network::download(
+        settings::text("network_mode") + path, name, Dir::Documents, [](const network::Response&) {},
+        network::pictures_only());
 }
 
 void list_answer(const network::Response& r) {

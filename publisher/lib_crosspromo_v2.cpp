@@ -320,8 +320,9 @@ bool fetch(const Json& game, int start) {
     const std::string from = "/icons/", to = "/crosspromo/v2_";
     for (size_t at = path.find(from); at != std::string::npos; at = path.find(from, at + to.size()))
         path.replace(at, from.size(), to);
-    run().download = network::download(settings::text("network_mode") + path, name, Dir::Documents,
-                                       [start](const network::Response& r) { picture_done(r, start); });
+    run().download = network::download(
+        settings::text("network_mode") + path, name, Dir::Documents,
+        [start](const network::Response& r) { picture_done(r, start); }, network::pictures_only());
     return true;
 }
 

@@ -133,7 +133,9 @@ void fetch_icons(const Json& games, const std::string& suffix) {
         std::string file = icon_file(field_text(record, "app_id"), suffix);
         std::optional<std::string> url = icon_url(record, suffix);
         if (file.empty() || !url) continue;
-        network::download("https://" + *url, file, platform::Dir::Documents, [](const network::Response&) {});
+        network::download(
+            "https://" + *url, file, platform::Dir::Documents, [](const network::Response&) {},
+            network::pictures_only());
     }
 }
 

@@ -12,11 +12,13 @@
 #include "platform/native_components.hpp"
 #include "platform/network.hpp"
 #include "platform/storage.hpp"
+#include "publisher/more_games.hpp"
 #include "root/root.hpp"
 #include "support/fake_server.hpp"
 #include "support/harness.hpp"
 #include "support/monkey.hpp"
 #include "support/promo_run.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +73,8 @@ constexpr const char* kHouseHost = "house.example";
 constexpr const char* kImageHost = "img.example";
 constexpr const char* kGamesHost = "games.example";
 constexpr const char* kConsentHost = "consent.example";
-constexpr const char* kHosts[] = {kAdsHost, kHouseHost, kImageHost, kGamesHost, kConsentHost};
+constexpr const char* kIconHost = "icons.example";
+constexpr const char* kHosts[] = {kAdsHost, kHouseHost, kImageHost, kGamesHost, kConsentHost, kIconHost};
 
 constexpr const char* kSettingsPath = "/ads/get_settings_v3.php";
 constexpr const char* kHousePath = "/zorbil_xp.php";
@@ -88,6 +91,8 @@ struct Endpoint {
     // The host refused for the "Refused" row; null where the endpoint shares its host with the requests
     // that lead to it, so that refusing it would refuse those instead.
     const char* host;
+    // Whether a request's URL is this endpoint's.
+    std::function<bool(const std::string& url)> asked;
     std::string good_body;
     std::string good_type;
     std::vector<std::string> args;
@@ -102,7 +107,21 @@ struct Endpoint {
     // after this fault.
     std::function<bool(const fs::path& documents)> asks_again;
     std::function<bool(const Fault&)> should_ask_again;
+    // Over HTTPS with a test authority (a host the game asks only that way).
+    bool https = false;
+    // What a host does once the game started, to make it ask; nothing for the title scene's own requests.
+    std::function<void(harness::Harness&)> open{};
 };
+
+// A URL that holds `text` and none of `without`.
+std::function<bool(const std::string&)> holds(std::string text, std::vector<std::string> without = {}) {
+    return [=](const std::string& url) {
+        if (url.find(text) == std::string::npos) return false;
+        for (const std::string& w : without)
+            if (url.find(w) != std::string::npos) return false;
+        return true;
+    };
+}
 
 bool always(const Fault&) {
     return true;
@@ -263,11 +282,35 @@ bool not_seen(const fs::path& docs) {
     return !fs::exists(docs / "gdpr_notice.json");
 }
 
+// The present pop-up: opened by its host after start, it polls for its icons for ten seconds and closes
+// with an "Error" alert when they do not all come.
+Serve present_server(bool list_fails) {
+    return [=](fake::FakeServer& server, const fake::Route& fault) {
+        Json game = {{"app_id", "zz"},
+                     {"app_name", "Game zz"},
+                     {"url_store", "store.example/app?id=zz"},
+                     {"url_icon", std::string(kIconHost) + "/icons/zz.png"}};
+        std::string list = Json{{"version", 7}, {"games", Json::array({game})}}.dump();
+        server.route(kListV1Path, list_fails ? fault : fake::Route{200, list, "application/json"});
+        server.route("/icons/zz.png", list_fails ? fake::Route{200, png(), "image/png"} : fault);
+    };
+}
+
+void open_present(harness::Harness& h) {
+    ASSERT_TRUE(more_games::generateMoreGamesMenu(""));
+    for (int i = 0; i < 110; ++i) h.wait(100);
+    if (!h.events("alert").empty()) h.alert(1);
+    h.wait(500);
+}
+
+const char* kStoredPresentList = "1:app_id<=>kept~1:url_icon<=>icons.example/icons/kept.png~";
+
 std::vector<Endpoint> endpoints() {
     const std::string creative = creative_body(), tpl = template_body(), picture = png();
     return {
         {"AdSettings",
          kAdsHost,
+         holds(kSettingsPath),
          kSettingsDoc,
          "application/json",
          {},
@@ -288,6 +331,7 @@ std::vector<Endpoint> endpoints() {
         // The creative is asked at every load: a failed one caches nothing.
         {"HouseAdCreative",
          nullptr,
+         holds("/zorbil_xp.php?o=", {"&tpl=", "&cn="}),
          creative,
          "text/html",
          kHouseArgs,
@@ -300,6 +344,7 @@ std::vector<Endpoint> endpoints() {
         // A failed template leaves the older one kept as it was, and the next load asks again.
         {"HouseAdTemplate",
          nullptr,
+         holds("&tpl="),
          tpl,
          "application/json",
          kHouseArgs,
@@ -312,6 +357,7 @@ std::vector<Endpoint> endpoints() {
         // Only a whole PNG answered 200 is kept; anything else is removed, and fetched again next time.
         {"HouseAdImages",
          kImageHost,
+         holds("/img/"),
          picture,
          "image/png",
          kHouseArgs,
@@ -324,6 +370,7 @@ std::vector<Endpoint> endpoints() {
         // A report's answer is not read: a failed one loses nothing of the cached creative.
         {"HouseAdReport",
          nullptr,
+         holds("&cn="),
          "{}",
          "application/json",
          kHouseArgs,
@@ -336,6 +383,7 @@ std::vector<Endpoint> endpoints() {
         // The referrer is marked checked only by a successful answer.
         {"HouseAdReferrer",
          nullptr,
+         holds("?ref=ref"),
          R"({"success": true})",
          "application/json",
          kHouseArgs,
@@ -347,6 +395,7 @@ std::vector<Endpoint> endpoints() {
          always},
         {"GameListV2",
          kGamesHost,
+         holds(kListV2Path),
          game_list("zz"),
          "application/json",
          {"--set", "targetPlatform=play"},
@@ -356,9 +405,11 @@ std::vector<Endpoint> endpoints() {
          nothing_left,
          version_dated_zero("crosspromo_version.json", false),
          always},
-        // A picture that did not come leaves no file, and the next start asks for the list again.
+        // A picture that did not come leaves no file, and the next start asks for the list again. Pictures
+        // share the list's host: no row refuses them alone.
         {"GamePicturesV2",
-         kGamesHost,
+         nullptr,
+         holds("/crosspromo/v2_zz"),
          picture,
          "image/png",
          {"--set", "targetPlatform=play"},
@@ -370,6 +421,7 @@ std::vector<Endpoint> endpoints() {
          always},
         {"GameListV1",
          kGamesHost,
+         holds(kListV1Path),
          game_list("zz"),
          "application/json",
          {"--set", "targetPlatform=amazon"},
@@ -379,8 +431,10 @@ std::vector<Endpoint> endpoints() {
          nothing_left,
          version_dated_zero("crossPromoVersion.data", true),
          always},
+        // Likewise for the icon strip's icons.
         {"GameIconsV1",
-         kGamesHost,
+         nullptr,
+         holds("/new_icons/zz"),
          picture,
          "image/png",
          {"--set", "targetPlatform=amazon"},
@@ -393,6 +447,7 @@ std::vector<Endpoint> endpoints() {
         // Without an answer that says what to show the notice is not marked seen: the next start asks.
         {"ConsentConfiguration",
          kConsentHost,
+         holds(kConsentPath, {"&action="}),
          R"({"t": "Hello", "n": 1})",
          "application/json",
          {},
@@ -405,6 +460,7 @@ std::vector<Endpoint> endpoints() {
         // The notice counts as seen once its "open" report reached the host, whatever the host answered.
         {"ConsentReports",
          nullptr,
+         holds("&action=open"),
          "{}",
          "application/json",
          {},
@@ -414,6 +470,40 @@ std::vector<Endpoint> endpoints() {
          nothing_left,
          not_seen,
          on_transport_errors},
+        // A failed list keeps the stored one; the opening marked the version 0, so the next asks for it
+        // whole.
+        {"PresentList",
+         kGamesHost,
+         holds(std::string("https://") + kGamesHost + kListV1Path),
+         "{}",
+         "application/json",
+         {},
+         {{more_games::kGamesFile, kStoredPresentList}},
+         {more_games::kVersionFile},
+         present_server(true),
+         [](const fs::path& docs) { return any_file(docs, "zz", ""); },
+         [](const fs::path& docs) {
+             return read_bytes(docs / more_games::kVersionFile).value_or("").find("version<=>0~") !=
+                    std::string::npos;
+         },
+         always,
+         true,
+         open_present},
+        // An icon that did not come leaves no file, and the next opening fetches it again.
+        {"PresentIcons",
+         kIconHost,
+         holds("/icons/zz.png"),
+         picture,
+         "image/png",
+         {},
+         {},
+         {},
+         present_server(false),
+         [](const fs::path& docs) { return any_file(docs, "zz", ""); },
+         [](const fs::path& docs) { return !any_file(docs, "zz", ""); },
+         always,
+         true,
+         open_present},
     };
 }
 
@@ -448,7 +538,15 @@ class NetworkFaults : public testing::TestWithParam<Row> {};
 TEST_P(NetworkFaults, TheGamePlaysOnKeepsWhatWasStoredAndAsksAgainWhereItShould) {
     const Endpoint& ep = GetParam().endpoint;
     const Fault& fault = GetParam().fault;
-    fake::FakeServer server;
+    std::unique_ptr<harness::TempDir> pki;
+    std::unique_ptr<fake::TestCertificates> certificates;
+    if (ep.https) {
+        pki = std::make_unique<harness::TempDir>("tavrello-faults-pki");
+        certificates = std::make_unique<fake::TestCertificates>(
+            pki->path().string(), std::vector<std::string>(std::begin(kHosts), std::end(kHosts)));
+    }
+    fake::FakeServer server(ep.https ? fake::FakeServer::Scheme::Https : fake::FakeServer::Scheme::Http,
+                            certificates.get());
     const bool refused = std::string(fault.name) == "Refused";
     // Refused: the endpoint's host goes to a port nothing listens on, and the others answer well.
     ep.serve(server, refused ? fake::Route{200, ep.good_body, ep.good_type} : fault.route);
@@ -464,6 +562,7 @@ TEST_P(NetworkFaults, TheGamePlaysOnKeepsWhatWasStoredAndAsksAgainWhereItShould)
     device.epoch = 1'800'000'000;
     harness::Options o = harness::app(args, device);
     o.start = [&] {
+        if (certificates) platform::network::settings().ca_file = certificates->ca_file;
         platform::native::withdraw("zorbil.nativeutils");
         platform::network::settings().timeout_ms = kTimeoutMs;
         platform::network::settings().max_answer_bytes = kAnswerLimit;
@@ -478,13 +577,16 @@ TEST_P(NetworkFaults, TheGamePlaysOnKeepsWhatWasStoredAndAsksAgainWhereItShould)
     harness::Harness h(o);
     // Short steps let each answer in flight arrive before the clock moves on.
     for (int i = 0; i < 80; ++i) h.wait(100);
+    if (ep.open) ep.open(h);
     // The game plays on: the title scene takes Play.
     h.tap_image("menu/button_start.png");
     h.wait(1500);
     EXPECT_EQ(platform::composer::getSceneName(), "game");
     EXPECT_TRUE(h.events("error").empty()) << h.events("error")[0].dump();
-    // The answer came, or failed.
-    EXPECT_FALSE(h.events("http_done").empty());
+    // The game asked the endpoint.
+    const std::vector<Json> requests = h.events("http");
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [&](const Json& e) { return ep.asked(e.value("url", std::string())); }));
     // Stored files stay as they were (the schedule's own aside), and nothing half-fetched is left.
     for (const auto& [name, text] : ep.stored) {
         if (std::find(ep.rewritten.begin(), ep.rewritten.end(), name) != ep.rewritten.end()) continue;
