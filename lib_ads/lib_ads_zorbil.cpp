@@ -36,8 +36,8 @@ bool accepted(const Response& r) {
 }
 
 // The answer's body when it is a JSON object; an empty object otherwise.
-Json decoded_object(const Response& r) {
-    std::optional<Json> body = storage::decode(r.body);
+Json decoded_object(const std::string& text) {
+    std::optional<Json> body = storage::decode(text);
     return body && body->is_object() ? *body : Json::object();
 }
 
@@ -88,6 +88,24 @@ std::string installed_apps_text(const std::vector<std::string>& ids, const std::
         text += id + ";";
     }
     return text;
+}
+
+std::optional<Creative> read_creative(const std::string& body) {
+    Json answer = decoded_object(body);
+    if (answer.value("success", Json()) != Json(true)) return std::nullopt;
+    Creative creative;
+    creative.data = field(answer, "assets");
+    creative.request_id = field(answer, "request_id");
+    Json sku = field(creative.data, "sku");
+    creative.sku = text_form(sku.is_null() ? field(answer, "sku") : sku);
+    return creative;
+}
+
+std::optional<Json> read_template(const std::string& body) {
+    Json answer = decoded_object(body);
+    Json tpl = answer.value("template", Json());
+    if (answer.value("success", Json()) != Json(true) || !has_layout(tpl)) return std::nullopt;
+    return tpl;
 }
 
 // ---- the request object -------------------------------------------------------------------------------
@@ -179,13 +197,12 @@ void AdRequest::on_creative(const Response& r) {
     download_request_ = {};
     if (r.isError) return noads(r.error);
     if (!accepted(r)) return noads("creative status: " + std::to_string(r.status), {{"url", r.url}});
-    Json answer = decoded_object(r);
-    if (answer.value("success", Json()) != Json(true))
-        return noads("Creative request failed", {{"details", answer.value("info", Json())}});
-    creative_data_ = field(answer, "assets");
-    request_id_ = field(answer, "request_id");
-    Json sku = field(creative_data_, "sku");
-    sku_ = text_form(sku.is_null() ? field(answer, "sku") : sku);
+    std::optional<Creative> creative = read_creative(r.body);
+    if (!creative)
+        return noads("Creative request failed", {{"details", decoded_object(r.body).value("info", Json())}});
+    creative_data_ = std::move(creative->data);
+    request_id_ = std::move(creative->request_id);
+    sku_ = std::move(creative->sku);
     load_template();
 }
 
@@ -212,11 +229,11 @@ void AdRequest::on_template(const std::string& cache_file, const Response& r) {
     download_request_ = {};
     if (r.isError) return noads(r.error);
     if (!accepted(r)) return noads("template status: " + std::to_string(r.status), {{"url", r.url}});
-    Json answer = decoded_object(r);
-    Json tpl = answer.value("template", Json());
-    if (answer.value("success", Json()) != Json(true) || !has_layout(tpl))
-        return noads("Error: layout template failed", {{"details", answer.value("info", Json())}});
-    storage::write_json(cache_file, platform::Dir::Documents, tpl);
+    std::optional<Json> tpl = read_template(r.body);
+    if (!tpl)
+        return noads("Error: layout template failed",
+                     {{"details", decoded_object(r.body).value("info", Json())}});
+    storage::write_json(cache_file, platform::Dir::Documents, *tpl);
     load_images();
 }
 
@@ -394,7 +411,7 @@ void Zorbil::check_referrer() {
     if (ref && ref->is_object() && ref->value("checked", Json()) == Json(true)) return;
     platform::network::request(ad_request_url_ + "?ref=ref&asku=" + url_encode(asku_), [](const Response& r) {
         if (r.isError || !accepted(r)) return;
-        if (decoded_object(r).value("success", Json()) == Json(true))
+        if (decoded_object(r.body).value("success", Json()) == Json(true))
             storage::write_json(kReferrerFile, platform::Dir::Documents, Json{{"checked", true}});
     });
 }

@@ -30,6 +30,18 @@ std::string encipher(const std::string& text, const std::string& pass_phrase);
 std::string installed_apps_text(const std::vector<std::string>& ids, const std::string& zorbil_tag,
                                 const std::string& tesmor_tag);
 
+// What a creative answer holds: the creative's data (its template, version and assets), the request's id
+// and the product it sells.
+struct Creative {
+    Json data;
+    Json request_id;
+    std::string sku;
+};
+// The creative of an answer body; nothing when the body is not a JSON object saying "success": true.
+std::optional<Creative> read_creative(const std::string& body);
+// The layout template of a template answer body; nothing without "success": true and a `layout` object.
+std::optional<Json> read_template(const std::string& body);
+
 class Zorbil;
 
 // The one creative request of the run: not ready (requesting, fetching the template, fetching images) →

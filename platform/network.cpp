@@ -36,6 +36,7 @@ struct Transfer {
     std::string name;
     Dir dir = Dir::Documents;
     std::string path, temp_path;
+    std::string keep_type;
     std::FILE* file = nullptr;
 
     ~Transfer();
@@ -246,10 +247,11 @@ void collect() {
     }
 }
 
-// A finished download becomes its file only when complete with a 2xx status.
+// A finished download becomes its file only when complete with status 200 and of the type asked for.
 void settle_download(Transfer& t) {
     Response& r = t.response;
-    if (r.isError || r.status < 200 || r.status > 299) return;  // the destructor removes the temporary file
+    if (r.isError || r.status != 200) return;  // the destructor removes the temporary file
+    if (r.content_type().rfind(t.keep_type, 0) != 0) return;
     if (std::rename(t.temp_path.c_str(), t.path.c_str()) != 0) {
         r.isError = true;
         r.error = "cannot save the file \"" + t.name + "\"";
@@ -360,6 +362,7 @@ Handle download(const std::string& url, const std::string& filename, Dir dir, Li
     t->to_file = true;
     t->name = filename;
     t->dir = dir;
+    t->keep_type = params.keep_type;
     return start(std::move(t), params);
 }
 

@@ -59,6 +59,8 @@ struct RequestParams {
     std::string method = "GET";   // "GET" or "POST"
     std::string body;             // sent with POST
     std::vector<Header> headers;  // extra request headers; a header holding a line break is refused
+    // A download is kept only when the answer's Content-Type starts with this ("image/"); empty: any.
+    std::string keep_type;
 };
 
 class Handle {
@@ -78,9 +80,17 @@ class Handle {
 
 Handle request(const std::string& url, Listener listener, const RequestParams& params = {});
 
+// Download parameters that keep only pictures: a captive portal's page or an error text is no picture.
+inline RequestParams pictures_only() {
+    RequestParams params;
+    params.keep_type = "image/";
+    return params;
+}
+
 // Fetches `url` into the file `filename` of `dir`. The body goes to a temporary file beside it, renamed over
-// the file only for a complete transfer with a 2xx status (traced as `file_write`); otherwise no file is left
-// and an existing file of that name is kept.
+// the file only for a complete transfer with status 200 and, when `params.keep_type` is set, a content type
+// starting with it (traced as `file_write`); otherwise no file is left and an existing file of that name is
+// kept. A 206 or another 2xx is not the whole file.
 Handle download(const std::string& url, const std::string& filename, Dir dir, Listener listener,
                 const RequestParams& params = {});
 

@@ -267,19 +267,19 @@ void fetch_icon(const Json& game) {
     const std::string from = "/icons/", to = "/new_icons/";
     for (size_t at = path.find(from); at != std::string::npos; at = path.find(from, at + to.size()))
         path.replace(at, from.size(), to);
-    network::download(settings::text("network_mode") + path, name, Dir::Documents,
-                      [](const network::Response&) {});
+    network::download(
+        settings::text("network_mode") + path, name, Dir::Documents, [](const network::Response&) {},
+        network::pictures_only());
 }
 
 void list_answer(const network::Response& r) {
-    auto answer = lib_crosspromo_v2::object_answer(r);
+    if (!lib_crosspromo_v2::succeeded(r)) return;
+    std::optional<lib_crosspromo_v2::ListAnswer> answer = lib_crosspromo_v2::read_list_answer(r.body);
     if (!answer) return;
-    lib_crosspromo_v2::save_version(kVersionFile,
-                                    lib_crosspromo_v2::version_of(answer->value("version", Json())));
-    const Json games = answer->value("games", Json());
-    if (games.is_array() && !games.empty()) {
-        load_save::Save(games, kListFile);
-        for (const Json& game : games) fetch_icon(game);
+    lib_crosspromo_v2::save_version(kVersionFile, answer->version);
+    if (!answer->games.empty()) {
+        load_save::Save(answer->games, kListFile);
+        for (const Json& game : answer->games) fetch_icon(game);
     }
     utils::log(Json{{"event_id", "server_request:crosspromo:data"}});
 }

@@ -321,8 +321,9 @@ bool fetch(const Json& game, int start) {
     const std::string from = "/icons/", to = "/crosspromo/v2_";
     for (size_t at = path.find(from); at != std::string::npos; at = path.find(from, at + to.size()))
         path.replace(at, from.size(), to);
-    run().download = network::download(settings::text("network_mode") + path, name, Dir::Documents,
-                                       [start](const network::Response& r) { picture_done(r, start); });
+    run().download = network::download(
+        settings::text("network_mode") + path, name, Dir::Documents,
+        [start](const network::Response& r) { picture_done(r, start); }, network::pictures_only());
     return true;
 }
 
@@ -357,19 +358,18 @@ void get_remote_data(const network::Response& r, int start) {
         if (current(start)) generate();
         return;
     }
-    auto answer = platform::storage::decode(r.body);
-    if (!answer || !answer->is_object()) {
+    std::optional<ListAnswer> answer = read_list_answer(r.body);
+    if (!answer) {
         if (current(start)) remove_loading();
         return;
     }
-    const double rotate_time = rotate_time_of(answer->value("rotate_time", Json()));
-    utils::saveTable(Json{{"version", version_of(answer->value("version", Json()))},
+    const double rotate_time = rotate_time_of(answer->rotate_time);
+    utils::saveTable(Json{{"version", answer->version},
                           {"last_update", platform::epoch_seconds()},
                           {"rotate_time", rotate_time}},
                      kVersionFile);
     if (current(start)) run().rotate_time = rotate_time;
-    Json games = answer->value("games", Json());
-    save_local_data(games.is_array() ? games : Json::array(), start);
+    save_local_data(answer->games, start);
 }
 
 void request_list(const Json& version) {
@@ -397,7 +397,7 @@ void load_data() {
     if (auto v = utils::loadTable(kVersionFile); v && v->is_object()) {
         version = version_of(v->value("version", Json(0)));
         Json last = v->value("last_update", Json(0));
-        last_update = last.is_number() ? last.get<int64_t>() : 0;
+        last_update = platform::whole_seconds(last).value_or(0);
         run().rotate_time = rotate_time_of(v->value("rotate_time", Json()));
     }
     if (!utils::loadTable(kListFile))
@@ -504,6 +504,14 @@ Json version_of(const Json& value) {
     return value.is_number() || value.is_string() ? value : Json(0);
 }
 
+std::optional<ListAnswer> read_list_answer(const std::string& body) {
+    std::optional<Json> answer = platform::storage::decode(body);
+    if (!answer || !answer->is_object()) return std::nullopt;
+    Json games = answer->value("games", Json());
+    return ListAnswer{version_of(answer->value("version", Json())), answer->value("rotate_time", Json()),
+                      games.is_array() ? games : Json::array()};
+}
+
 std::string list_request_url(const std::string& path, const Json& version) {
     const std::string host = settings::text("games_host"), app = settings::text("more_games_app_id");
     if (host.empty() || app.empty()) return "";
@@ -543,7 +551,9 @@ void save_version(const std::string& file, const Json& version) {
 bool week_old(const std::string& file) {
     std::optional<Json> table = utils::fileExists(file) ? load_save::Load(file) : std::nullopt;
     Json last = table && table->is_object() ? table->value("last_update", Json()) : Json();
-    return !last.is_number() || platform::epoch_seconds() - last.get<double>() >= kWeekSeconds;
+    // A stamp that is no whole number of seconds (1e300) counts as none.
+    std::optional<int64_t> at = platform::whole_seconds(last);
+    return !at || platform::epoch_seconds() - *at >= kWeekSeconds;
 }
 
 }  // namespace lib_crosspromo_v2

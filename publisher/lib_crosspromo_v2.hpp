@@ -56,6 +56,15 @@ std::string package_id(const Json& url_store);
 Json icon_address(const Json& record, const std::string& suffix);
 // A list version as the server sent it: a number or a text; anything else reads 0.
 Json version_of(const Json& value);
+// A game-list answer (both versions' lists have this shape): its version as `version_of` reads it, its
+// rotation time as sent (null when absent) and its games (an empty list when it has none).
+struct ListAnswer {
+    Json version;
+    Json rotate_time;
+    Json games;
+};
+// The list answer of a body; nothing when the body is not a JSON object.
+std::optional<ListAnswer> read_list_answer(const std::string& body);
 // A list request: `network_mode` + `games_host` + `path` + "?store=" `targetPlatform` + "&app="
 // `more_games_app_id` + "&version=" the version, each value percent-encoded. Empty when the host or the
 // app id is unset.

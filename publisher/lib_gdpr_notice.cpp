@@ -29,15 +29,6 @@ constexpr double kFadeMs = 50;
 constexpr double kCloseSize = 25;
 constexpr double kCloseInset = 13;
 
-// What the host chose for one strip.
-struct StripConfig {
-    std::string text;
-    double ttc = 0;
-    double y = 0;
-    std::string privacy_page;
-    bool reports = false;
-};
-
 struct Run {
     bool loaded = false;
     bool active = false;
@@ -214,7 +205,7 @@ void opened() {
     });
 }
 
-void make_strip(const StripConfig& config) {
+void make_strip(const Configuration& config) {
     Run& r = run();
     destroy_strip();
     lib_ads::hide_banner();
@@ -253,23 +244,13 @@ void handle_config(const network::Response& response) {
     Run& r = run();
     r.request = {};
     if (!r.active || response.isError) return;
-    std::optional<Json> answer = platform::storage::decode(response.body);
-    if (!answer || !answer->is_object()) return;
-    auto t = answer->find("t");
-    if (t == answer->end() || !t->is_string()) return;
-    if (t->get<std::string>() == "e") {
+    std::optional<Configuration> config = read_configuration(response.body);
+    if (!config) return;
+    if (config->no_notice) {
         mark_seen();
         return;
     }
-    StripConfig config;
-    config.text = t->get<std::string>();
-    config.ttc = number_or(*answer, "ttc", 0);
-    config.y = number_or(*answer, "y", 0);
-    auto pp = answer->find("pp");
-    config.privacy_page =
-        pp != answer->end() && pp->is_string() ? pp->get<std::string>() : default_privacy_page();
-    config.reports = number_or(*answer, "n", 0) > 0;
-    make_strip(config);
+    make_strip(*config);
 }
 
 void follow_current_scene() {
@@ -311,6 +292,26 @@ void destroy() {
     if (auto scene = r.scene.lock(); scene && r.hide_listener) scene->remove_hide_listener(*r.hide_listener);
     r.hide_listener.reset();
     r.scene.reset();
+}
+
+std::optional<Configuration> read_configuration(const std::string& body) {
+    std::optional<Json> answer = platform::storage::decode(body);
+    if (!answer || !answer->is_object()) return std::nullopt;
+    auto t = answer->find("t");
+    if (t == answer->end() || !t->is_string()) return std::nullopt;
+    Configuration config;
+    if (t->get<std::string>() == "e") {
+        config.no_notice = true;
+        return config;
+    }
+    config.text = t->get<std::string>();
+    config.ttc = number_or(*answer, "ttc", 0);
+    config.y = number_or(*answer, "y", 0);
+    auto pp = answer->find("pp");
+    config.privacy_page =
+        pp != answer->end() && pp->is_string() ? pp->get<std::string>() : default_privacy_page();
+    config.reports = number_or(*answer, "n", 0) > 0;
+    return config;
 }
 
 lib_object::ObjectPtr notice() {

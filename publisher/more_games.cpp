@@ -102,23 +102,21 @@ void fetch_icons(const Json& games, const std::string& suffix) {
         std::string file = icon_file(field_text(record, "app_id"), suffix);
         Json url = lib_crosspromo_v2::icon_address(record, suffix);
         if (file.empty() || url.is_null()) continue;
-        network::download("https://" + url.get<std::string>(), file, platform::Dir::Documents,
-                          [](const network::Response&) {});
+        network::download(
+            "https://" + url.get<std::string>(), file, platform::Dir::Documents,
+            [](const network::Response&) {}, network::pictures_only());
     }
 }
 
 void on_list_answer(const network::Response& response, bool with_icons, const std::string& suffix) {
     run().list_request = {};
-    std::optional<Json> answer = object_answer(response);
+    if (!succeeded(response)) return;
+    std::optional<ListAnswer> answer = read_list_answer(response.body);
     if (!answer) return;
-    save_version(kVersionFile, version_of(*answer));
-    auto games = answer->find("games");
-    if (games == answer->end() || !games->is_array() || games->empty()) return;
-    Json records = Json::array();
-    for (const Json& record : *games)
-        if (record.is_object()) records.push_back(record);
-    load_save::Save(records, kGamesFile);
-    if (with_icons) fetch_icons(*games, suffix);
+    save_version(kVersionFile, answer->version);
+    if (answer->records.empty()) return;
+    load_save::Save(answer->records, kGamesFile);
+    if (with_icons) fetch_icons(answer->records, suffix);
 }
 
 void on_version_answer(const network::Response& response) {
@@ -354,6 +352,17 @@ void close_popup() {
 }
 
 }  // namespace
+
+std::optional<ListAnswer> read_list_answer(const std::string& body) {
+    std::optional<Json> answer = platform::storage::decode(body);
+    if (!answer || !answer->is_object()) return std::nullopt;
+    ListAnswer list{version_of(*answer), Json::array()};
+    auto games = answer->find("games");
+    if (games != answer->end() && games->is_array())
+        for (const Json& record : *games)
+            if (record.is_object()) list.records.push_back(record);
+    return list;
+}
 
 std::string icon_file(const std::string& app_id, const std::string& suffix) {
     if (app_id.empty() || app_id[0] == '.') return "";

@@ -5,6 +5,7 @@
 // Nothing in the game opens it; a host can. What is on screen and the pending requests live for a run.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core.hpp"
@@ -24,6 +25,14 @@ platform::Json loadGamesFile();
 // Whether a newer list exists (also kept for the next page shown); asks the server's list version when
 // none is stored or it is a week old, and the list itself when none is stored.
 bool newAppsExist();
+// A list answer: its version (a number or a text; anything else reads 0) and its game records (the
+// objects of its `games`, in order).
+struct ListAnswer {
+    platform::Json version;
+    platform::Json records;
+};
+// The list answer of a body; nothing when the body is not a JSON object.
+std::optional<ListAnswer> read_list_answer(const std::string& body);
 // An icon's file name for a game id and suffix; empty for an id that could leave the documents directory
 // (empty, starting with ".", or holding anything but letters, digits, "_", "-" and ".").
 std::string icon_file(const std::string& app_id, const std::string& suffix);

@@ -13,7 +13,8 @@ seconds=${1:-60}
 workers=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(key_value json script natives ad_settings)
+[ ${#targets[@]} -gt 0 ] || targets=(key_value json script natives ad_settings house_ad_creative house_ad_template consent crosspromo_list
+    more_games_list)
 
 TAVRELLO_FUZZ=1 bash "$src/scripts/deps.sh"
 cmake -S "$src" -B "$build" -DTAVRELLO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -19,7 +19,8 @@ namespace {
 
 using platform::Json;
 
-// What a player has stored: music off, the rate prompt answered "Rate", coins and a high score.
+// What a player has stored: music off, the rate prompt answered "Rate", coins and a high score; and what
+// the publisher's services kept: the consent notice seen, a game list and its version.
 const std::vector<std::pair<std::string, std::string>> kSound = {
     {"session.dat", R"({"music": false, "first_run": 1000})"},
     {"options.data", "rate_dialog_choice<=>2~rate_dialog_first_show_date<=>1000~"},
@@ -27,11 +28,15 @@ const std::vector<std::pair<std::string, std::string>> kSound = {
     {"minigame.dat", R"({"high_score": 1234})"},
     {"lib_ads_data.json", R"({"last_update": 1000, "last_suspend": 1000})"},
     {"adid.json", R"({"adid": "0123-4567"})"},
+    {"gdpr_notice.json", R"({"seen": true})"},
+    {"crosspromo.json", R"([{"app_id": "donut_dash", "url_icon": "games.example/icons/donut_dash.png"}])"},
+    {"crosspromo_version.json", R"({"version": 3, "last_update": 1000, "rotate_time": 10})"},
 };
 
-const std::vector<std::string> kFiles = {"session.dat",  "options.data",      "credits.dat",
-                                         "minigame.dat", "lib_ads_data.json", "lib_ads_settings.json",
-                                         "adid.json"};
+const std::vector<std::string> kFiles = {
+    "session.dat",       "options.data",           "credits.dat", "minigame.dat",
+    "lib_ads_data.json", "lib_ads_settings.json",  "adid.json",   "gdpr_notice.json",
+    "crosspromo.json",   "crosspromo_version.json"};
 
 struct Damage {
     const char* name;

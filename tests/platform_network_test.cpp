@@ -145,7 +145,8 @@ TEST_F(NetworkTest, AnswersAndTransportErrorsArriveTogetherInTheNextFrameWithThe
 TEST_F(NetworkTest, PostSendsItsBodyAndHeaders) {
     fake::FakeServer server;
     server.route("/form", {.status = 201, .body = "made"});
-    network::RequestParams post{"POST", "a=1&b=2", {{"Content-Type", "application/x-www-form-urlencoded"}}};
+    network::RequestParams post{
+        "POST", "a=1&b=2", {{"Content-Type", "application/x-www-form-urlencoded"}}, ""};
     auto r = fetch(server.url("/form"), post);
     EXPECT_EQ(r.status, 201);
     EXPECT_EQ(r.body, "made");
@@ -154,7 +155,7 @@ TEST_F(NetworkTest, PostSendsItsBodyAndHeaders) {
     EXPECT_EQ(log[0].method, "POST");
     EXPECT_EQ(log[0].body, "a=1&b=2");
     // A header that would smuggle another line is refused before anything is sent.
-    network::RequestParams smuggled{"GET", "", {{"X-A", "1\r\nX-B: 2"}}};
+    network::RequestParams smuggled{"GET", "", {{"X-A", "1\r\nX-B: 2"}}, ""};
     auto refused = fetch(server.url("/form"), smuggled);
     EXPECT_TRUE(refused.isError);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -181,7 +182,7 @@ TEST_F(NetworkTest, CancelledRequestsNeverCallBack) {
     // listener comes first).
     network::Handle survivor;
     network::request(server.url("/ok"), [&](const network::Response&) { survivor.cancel(); },
-                     {"GET", "", {{"Bad\nName", "1"}}});
+                     {"GET", "", {{"Bad\nName", "1"}}, ""});
     survivor = network::request(server.url("/ok"), count);
     ASSERT_TRUE(network::wait_for_answers(10000));
     runtime().advance(500);
@@ -199,6 +200,10 @@ TEST_F(NetworkTest, DownloadLeavesAFileOnlyForACompleteSuccessfulAnswer) {
     server.route("/cut", {.body = whole, .cut_after = 20000});
     server.route("/huge", {.body = std::string(300000, 'h')});
     server.route("/drop", {.drop = true});
+    server.route("/partial", {.status = 206, .body = whole.substr(0, 20000)});
+    server.route("/created", {.status = 201, .body = whole});
+    server.route("/page", {.body = "<html>Sign in to the network</html>", .content_type = "text/html"});
+    server.route("/picture", {.body = whole, .content_type = "image/png"});
     network::settings().max_answer_bytes = 100000;
     fs::create_directories(root_ / "documents" / "cache");
 
@@ -206,10 +211,18 @@ TEST_F(NetworkTest, DownloadLeavesAFileOnlyForACompleteSuccessfulAnswer) {
         std::string path;
         bool file_made;
         bool error;
+        std::string keep_type = "";
     };
     const std::vector<Case> cases = {
-        {"/good", true, false}, {"/gone", false, false}, {"/cut", false, true},
-        {"/huge", false, true}, {"/drop", false, true},
+        {"/good", true, false},
+        {"/gone", false, false},
+        {"/cut", false, true},
+        {"/huge", false, true},
+        {"/drop", false, true},
+        {"/partial", false, false},
+        {"/created", false, false},
+        {"/page", false, false, "image/"},
+        {"/picture", true, false, "image/"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -217,7 +230,7 @@ TEST_F(NetworkTest, DownloadLeavesAFileOnlyForACompleteSuccessfulAnswer) {
         { std::ofstream(target) << "old"; }
         std::optional<network::Response> got;
         network::download(server.url(c.path), "cache/item.bin", Dir::Documents,
-                          [&](const network::Response& r) { got = r; });
+                          [&](const network::Response& r) { got = r; }, {"GET", "", {}, c.keep_type});
         settle();
         ASSERT_TRUE(got);
         EXPECT_EQ(got->isError, c.error) << got->error;
@@ -227,7 +240,7 @@ TEST_F(NetworkTest, DownloadLeavesAFileOnlyForACompleteSuccessfulAnswer) {
         // Nothing is left beside the file: no temporary name survives.
         EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator{}), 1);
     }
-    EXPECT_EQ(events("file_write").size(), 1u);
+    EXPECT_EQ(events("file_write").size(), 2u);
 
     // A name that would leave its directory, or a folder that is not there, fails without touching the disk.
     for (std::string name : {"../escaped.bin", "nowhere/item.bin"}) {

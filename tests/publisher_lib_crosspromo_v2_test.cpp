@@ -173,6 +173,13 @@ TEST(CrossPromoBanner, ARestartAsksOnlyForAStaleOrIncompleteList) {
          {{"crosspromo.json", list}, {"crosspromo_version.json", version(86400, "2&b c")}},
          {kListUrl + "2%26b%20c"},
          false},
+        {"a time out of range counts as none: the stored version",
+         {{"crosspromo.json", list},
+          {"crosspromo_version.json", R"({"version": 3, "last_update": 1e300, "rotate_time": 8})"},
+          {"v2_new_a-hd.png", picture},
+          {"v2_new_b-hd.png", picture}},
+         {kListUrl + "3"},
+         false},
         {"no list stored: version 0", {{"crosspromo_version.json", version(60)}}, {kListUrl + "0"}, false},
         {"a list that does not decode counts as none", {{"crosspromo.json", "[{"}}, {kListUrl + "0"}, false},
     };
