@@ -13,6 +13,7 @@
 #include "platform/display.hpp"
 #include "platform/native_alerts.hpp"
 #include "platform/network.hpp"
+#include "platform/storage.hpp"
 #include "platform/transition.hpp"
 #include "publisher/lib_crosspromo_v2.hpp"
 #include "toolkit/parental_gate.hpp"
@@ -110,7 +111,7 @@ void fetch_icons(const Json& games, const std::string& suffix) {
 
 void on_list_answer(const network::Response& response, bool with_icons, const std::string& suffix) {
     run().list_request = {};
-    if (!succeeded(response)) return;
+    if (!lib_crosspromo_v2::succeeded(response)) return;
     std::optional<ListAnswer> answer = read_list_answer(response.body);
     if (!answer) return;
     save_version(kVersionFile, answer->version);
