@@ -25,9 +25,13 @@ using house_server::value_of;
 using platform::Json;
 
 // The house ads first, shown at the workshop's second step from the first chance on.
-Json house_document(const std::string& store = "play") {
-    Json house = ads_game::entry("11", 1, "interstitial", {{"p", "zorbil"}, {"s", 1}});
-    return ads_game::document(Json::array({house}), "step_2", store);
+Json house_entry() {
+    return ads_game::entry("11", 1, "interstitial", {{"p", "zorbil"}, {"s", 1}});
+}
+// A Chartboost entry with a third id stands for the house ads with that id as their app id.
+Json chartboost_entry() {
+    return ads_game::entry("cb-app", 1, "interstitial",
+                           {{"p", "chartboost"}, {"sid", "cb-signature"}, {"tid", "77"}, {"s", 1}});
 }
 
 // The shared layout with a see-through backdrop, so the game shows beneath the ad.
@@ -44,9 +48,10 @@ struct HouseAdsRun {
     AdsGame game;
 
     void start(std::vector<std::string> args, const std::string& store = "play",
-               platform::Device device = ads_game::device()) {
+               platform::Device device = ads_game::device(), const Json& first = house_entry(),
+               const std::string& hooks = "step_2") {
         args.insert(args.end(), {"--set", "house_ads_host=" + house.host()});
-        game.start(house_document(store), Json::object(), args, device);
+        game.start(ads_game::document(Json::array({first}), hooks, store), Json::object(), args, device);
         game.until_started();
     }
     // The core's answers from the house ads.
@@ -67,6 +72,18 @@ struct HouseAdsRun {
     // Reports are sent on their own; waits until the server has `count` of them.
     void until_reports(size_t count) {
         for (int i = 0; i < 100 && house.reports().size() < count; ++i) game->wait(50);
+    }
+    // When each creative request was sent, on the run's clock.
+    std::vector<double> creative_requests_at() const {
+        std::vector<double> out;
+        for (const Json& e : game->events("http")) {
+            std::string url = e.value("url", "");
+            if (url.find(house_server::kScript) != std::string::npos &&
+                url.find("&cn=") == std::string::npos && url.find("&tpl=") == std::string::npos &&
+                url.find("?ref=") == std::string::npos)
+                out.push_back(e["t"]);
+        }
+        return out;
     }
     // From the title scene into the workshop and on to its second step, the hook.
     void play() {
@@ -101,13 +118,25 @@ TEST(HouseAdsRun, ShownOverTheGameAtTheHookClickedThroughTheGateAndReported) {
     struct Case {
         const char* what;
         bool gate;
+        Json entry;
+        std::string app_id;
     };
-    for (const Case& c : {Case{"gate off", false}, Case{"gate on", true}}) {
+    const std::vector<Case> cases = {
+        {"gate off", false, house_entry(), "11"},
+        {"gate on", true, house_entry(), "11"},
+        {"through the Chartboost remap", false, chartboost_entry(), "77"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HouseAdsRun run;
         run.house.set_template(see_through_template());
-        run.start({"--set-json", std::string("parental_gate=") + (c.gate ? "true" : "false")});
+        run.start({"--set-json", std::string("parental_gate=") + (c.gate ? "true" : "false")}, "play",
+                  ads_game::device(), c.entry);
         run.until_answers(1);
+        ASSERT_EQ(run.house.script("creative").size(), 1u);
+        EXPECT_EQ(value_of(decoded(run.house.script("creative")[0]), "a"), c.app_id);
+        for (const Json& call : run.game->events("native_ad"))
+            EXPECT_NE(call["network"], "chartboost") << "no Chartboost beside the house ads: " << call;
         ASSERT_EQ(run.actions(), std::vector<std::string>{"preload"});
         ASSERT_EQ(run.answers()[0]["event"]["success"], true);
         run.until_reports(1);
@@ -115,7 +144,7 @@ TEST(HouseAdsRun, ShownOverTheGameAtTheHookClickedThroughTheGateAndReported) {
 
         run.play();
         ASSERT_EQ(platform::composer::getSceneName(), "game");
-        ASSERT_TRUE(run.view_open()) << "the view stays across the scene change that follows the hook";
+        ASSERT_TRUE(run.view_open());
         EXPECT_TRUE(startup::key_event_blocked().value_or(false));
         picture::Picture ad(run.keep(run.game->screenshot("house_ad_over_the_game.png")));
         ASSERT_TRUE(ad.ok());
@@ -154,16 +183,33 @@ TEST(HouseAdsRun, ShownOverTheGameAtTheHookClickedThroughTheGateAndReported) {
             picture::Rgb want{(g.r + 0) / 2, (g.g + 128) / 2, (g.b + 255) / 2};
             EXPECT_TRUE(picture::near(ad.at(x, y), want, 12)) << x << "," << y << " " << ad.at(x, y);
         }
+
+        // The core asks again 10 s after the close (5 s, and 5 more to come back from the entry at its cap);
+        // the cached template and images serve the next creative.
+        double closed_at = run.answers()[3]["t"];
+        run.until_answers(5);
+        ASSERT_EQ(run.actions().size(), 5u);
+        ASSERT_EQ(run.creative_requests_at().size(), 2u);
+        EXPECT_NEAR(run.creative_requests_at()[1] - closed_at, 10000, 50);
+        EXPECT_EQ(run.actions()[4], "preload");
+        EXPECT_EQ(run.answers()[4]["event"]["success"], true);
+        EXPECT_EQ(run.house.script("creative").size(), 2u);
+        EXPECT_EQ(run.house.script("template").size(), 1u);
+        EXPECT_EQ(run.house.image_requests("/img/close-hd.png"), 1);
     }
 }
 
 TEST(HouseAdsRun, OnItunesTheHouseAdLeavesTheMusicPlayingAndEveryChannelIsResumedAfterItsClose) {
     HouseAdsRun run;
-    run.start({"--set", "targetPlatform=itunes"}, "itunes", ads_game::device("iPhone OS"));
+    // Here the title scene's play button is a hook: the workshop comes in beneath the open view.
+    run.start({"--set", "targetPlatform=itunes"}, "itunes", ads_game::device("iPhone OS"), house_entry(),
+              "play_button");
     run.until_answers(1);
     ASSERT_EQ(run.answers().size(), 1u);
-    run.play();
-    ASSERT_TRUE(run.view_open());
+    run.game->tap_image("menu/button_start.png");
+    run.game->wait(800);
+    EXPECT_EQ(platform::composer::getSceneName(), "game");
+    ASSERT_TRUE(run.view_open()) << "the view stays across the scene change that follows the hook";
     EXPECT_EQ(run.actions(), (std::vector<std::string>{"preload", "displayed"}));
     EXPECT_TRUE(run.game->events("sound_pause").empty()) << "no pause for the house ads' own view";
     EXPECT_TRUE(platform::audio::is_playing(1)) << "the music plays on under the house ad";
@@ -224,9 +270,9 @@ TEST(HouseAdsRun, AFailingImageLeavesNoFileOneNoadsAndTheRetryAfterTheBackOffFet
         run.game->wait(c.retry_ms - c.back_off_ms + 500);
         run.until_answers(2);
         ASSERT_EQ(run.answers().size(), 2u);
-        Json retry = run.answers()[1];
-        EXPECT_EQ(retry["event"]["success"], true);
-        EXPECT_NEAR(retry["t"].get<double>() - failed_at, c.retry_ms, 1500);
+        EXPECT_EQ(run.answers()[1]["event"]["success"], true);
+        ASSERT_EQ(run.creative_requests_at().size(), 2u);
+        EXPECT_NEAR(run.creative_requests_at()[1] - failed_at, c.retry_ms, 50);
         EXPECT_EQ(run.house.image_requests("/img/close-hd.png"), 2) << "fetched again";
         EXPECT_TRUE(fs::exists(run.game->documents() / "xpcache/close-hd.png"));
         run.until_reports(1);
