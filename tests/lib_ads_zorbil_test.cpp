@@ -2,14 +2,10 @@
 // the real ad core, the referrer check, the cache, failing answers, showing, closing and the reports.
 #include "lib_ads/lib_ads_zorbil.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "app/settings.hpp"
 #include "app/startup.hpp"
@@ -22,6 +18,7 @@
 #include "root/root.hpp"
 #include "support/fake_server.hpp"
 #include "support/harness.hpp"
+#include "support/house_server.hpp"
 #include "support/picture.hpp"
 #include "support/temp_dir.hpp"
 #include "toolkit/toolkit.hpp"
@@ -33,186 +30,17 @@ namespace fs = std::filesystem;
 namespace native = platform::native;
 namespace storage = platform::storage;
 
-constexpr const char* kScript = "/zorbil_xp.php";
 constexpr const char* kSettingsPath = "/ads/get_settings_v3.php";
 // An advertising id whose enciphered forms hold "+", which a server would read as a blank unencoded.
 constexpr const char* kPlusId = "38400000-8cf0-11bd-b23e-10b96e4ef00d";
 
-// The test vector, made independently of the game with the openssl command line: the key is the pass
-// phrase's bytes cut or zero-padded to 32, the IV 16 zero bytes, no salt, standard Base64 on one line.
-std::string openssl_vector(const std::string& text, const std::string& phrase) {
-    std::string hex;
-    for (size_t i = 0; i < 32; ++i) {
-        char byte[3];
-        std::snprintf(byte, sizeof byte, "%02x",
-                      i < phrase.size() ? static_cast<unsigned char>(phrase[i]) : 0);
-        hex += byte;
-    }
-    std::string command = "printf %s '" + text + "' | openssl enc -aes-256-cbc -K " + hex +
-                          " -iv 00000000000000000000000000000000 -nosalt | base64 -w0";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-// The bytes of a small solid PNG.
-std::string png_bytes(const fs::path& dir) {
-    fs::path file = dir / "solid.png";
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 128, 255, 255));
-    IMG_SavePNG(s, file.string().c_str());
-    SDL_FreeSurface(s);
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int hex_value(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
-}
-
-// As a PHP server decodes a query value: "%XX" is the byte, "+" a blank.
-std::string percent_decoded(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else if (text[i] == '+') {
-            out += ' ';
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-using Query = std::vector<std::pair<std::string, std::string>>;
-
-// A raw query as the keys in order and their values as a decoding server reads them.
-Query decoded(const std::string& query) {
-    Query out;
-    size_t start = 0;
-    while (start <= query.size()) {
-        size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        std::string pair = query.substr(start, end - start);
-        size_t eq = pair.find('=');
-        out.emplace_back(pair.substr(0, eq),
-                         eq == std::string::npos ? "" : percent_decoded(pair.substr(eq + 1)));
-        start = end + 1;
-    }
-    return out;
-}
-
-std::string value_of(const Query& q, const std::string& key) {
-    for (const auto& [k, v] : q)
-        if (k == key) return v;
-    return "<absent>";
-}
-
-std::vector<std::string> keys_of(const Query& q) {
-    std::vector<std::string> keys;
-    for (const auto& [k, v] : q) keys.push_back(k);
-    return keys;
-}
-
-Json layout() {
-    return Json{{"blocks", {{{"h", 60}}, {{"h", 0}}}},
-                {"items",
-                 {{{"asset", "bg"}, {"z", 0}, {"touch_id", "block"}},
-                  {{"asset", "close"},
-                   {"w", 40},
-                   {"h", 40},
-                   {"position", "relative"},
-                   {"block", 1},
-                   {"right", true},
-                   {"top", true},
-                   {"touch_id", "close"}},
-                  {{"type", "rect"},
-                   {"w", 200},
-                   {"h", 60},
-                   {"color", {0.1, 0.7, 0.2}},
-                   {"position", "relative"},
-                   {"block", 2},
-                   {"block_align", true},
-                   {"align_y", 0.8},
-                   {"touch_id", "action"}},
-                  {{"type", "rating"}, {"x", 0}, {"y", 40}}}}};
-}
-
-// The loopback house-ads server: the script answers by what the query asks, images by path.
-class HouseServer {
-  public:
-    fake::FakeServer server;
-    std::string png;
-
-    explicit HouseServer(const fs::path& dir, const fake::TestCertificates* tls = nullptr)
-        : server(tls ? fake::FakeServer::Scheme::Https : fake::FakeServer::Scheme::Http, tls),
-          png(png_bytes(dir)) {
-        server.respond(kScript, [this](const fake::LoggedRequest& r) {
-            std::lock_guard lock(mutex_);
-            if (r.query.rfind("ref=", 0) == 0) return referrer;
-            if (r.query.find("&cn=") != std::string::npos) return fake::Route{.body = "{}"};
-            if (r.query.find("&tpl=") != std::string::npos) return tpl;
-            return creative;
-        });
-        set_creative(creative_json());
-        set_template(Json{{"success", true}, {"template", {{"version", 3}, {"layout", layout()}}}});
-        for (const char* name : {"/img/close-hd.png", "/img/bg-hd.png", "/img/close.png", "/img/bg.png"})
-            server.route(name, {.body = png, .content_type = "image/png"});
-    }
-    std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
-    Json creative_json() const {
-        return Json{{"success", true},
-                    {"request_id", "r-7"},
-                    {"assets",
-                     {{"template", "tpl/full_v1"},
-                      {"tpl_version", 3},
-                      {"assets", {{"close", host() + "/img/close.png"}, {"bg", host() + "/img/bg.png"}}},
-                      {"url", "https://store.example/app"},
-                      {"sku", "com.zorbil.other"},
-                      {"rating_value", 3.5},
-                      {"users_value", 12345},
-                      {"rating_show", true},
-                      {"users_show", true}}}};
-    }
-    void set_creative(const Json& body) { set(creative, {.body = body.dump(), .content_type = "text/html"}); }
-    void set_creative(fake::Route r) { set(creative, std::move(r)); }
-    void set_template(const Json& body) { set(tpl, {.body = body.dump()}); }
-    void set_template(fake::Route r) { set(tpl, std::move(r)); }
-    void set_referrer(fake::Route r) { set(referrer, std::move(r)); }
-
-    // The script's requests of one kind ("creative", "template", "report", "referrer"), raw queries.
-    std::vector<std::string> script(const std::string& kind) const {
-        std::vector<std::string> out;
-        for (const auto& r : server.requests()) {
-            if (r.path != kScript) continue;
-            std::string k = r.query.rfind("ref=", 0) == 0                ? "referrer"
-                            : r.query.find("&cn=") != std::string::npos  ? "report"
-                            : r.query.find("&tpl=") != std::string::npos ? "template"
-                                                                         : "creative";
-            if (k == kind) out.push_back(r.query);
-        }
-        return out;
-    }
-    int image_requests(const std::string& path) const {
-        int n = 0;
-        for (const auto& r : server.requests()) n += r.path == path;
-        return n;
-    }
-
-  private:
-    void set(fake::Route& slot, fake::Route r) {
-        std::lock_guard lock(mutex_);
-        slot = std::move(r);
-    }
-    std::mutex mutex_;
-    fake::Route creative, tpl, referrer{.body = R"({"success":true})"};
-};
+using house_server::decoded;
+using house_server::HouseServer;
+using house_server::keys_of;
+using house_server::layout;
+using house_server::openssl_vector;
+using house_server::Query;
+using house_server::value_of;
 
 // ---- identity -------------------------------------------------------------------------------------------
 
