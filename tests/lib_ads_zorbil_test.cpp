@@ -223,19 +223,7 @@ class Contract : public testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    // The reports in the order the game sent them: each goes out on its own, so the server may see them
-    // in another order when the machine is busy.
-    std::vector<std::string> reports() const {
-        std::vector<std::string> out;
-        for (const Json& e : h.events("http")) {
-            const std::string url = e["url"];
-            const size_t q = url.find(std::string(kScript) + "?");
-            if (q == std::string::npos) continue;
-            const std::string query = url.substr(q + std::string(kScript).size() + 1);
-            if (query.find("&cn=") != std::string::npos) out.push_back(value_of(decoded(query), "cn"));
-        }
-        return out;
-    }
+    std::vector<std::string> reports() const { return house.reports(); }
 
     harness::Harness h;
     HouseServer house{h.dir()};

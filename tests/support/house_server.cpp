@@ -6,6 +6,9 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <set>
+
+#include "platform/core.hpp"
 
 namespace house_server {
 
@@ -177,8 +180,23 @@ std::vector<std::string> HouseServer::script(const std::string& kind) const {
 }
 
 std::vector<std::string> HouseServer::reports() const {
+    // Each report goes out on its own, so a busy machine may deliver them out of order: the reports the
+    // server has received, in the order the game sent them.
+    std::multiset<std::string> received;
+    for (const std::string& q : script("report")) received.insert(value_of(decoded(q), "cn"));
     std::vector<std::string> out;
-    for (const std::string& q : script("report")) out.push_back(value_of(decoded(q), "cn"));
+    for (const platform::Json& e : platform::trace().events()) {
+        if (e.value("ev", "") != "http") continue;
+        const std::string url = e.value("url", "");
+        const size_t at = url.find(std::string(kScript) + "?");
+        if (at == std::string::npos) continue;
+        const std::string query = url.substr(at + std::string(kScript).size() + 1);
+        if (kind_of(query) != "report") continue;
+        auto it = received.find(value_of(decoded(query), "cn"));
+        if (it == received.end()) continue;
+        out.push_back(*it);
+        received.erase(it);
+    }
     return out;
 }
 
