@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.hpp"
 #include "platform/audio.hpp"
 #include "platform/native_stand_ins.hpp"
 #include "support/ads_game.hpp"
@@ -72,9 +73,46 @@ Json appodeal_start() {
                           {"supportedAdTypes", {"interstitial"}}}});
 }
 
+// AdMob's start: its app id, the consent flags, then the target's test devices.
+std::vector<Json> admob_start(const char* store) {
+    return {call("init", {"app~1", false, false}),
+            call("set_test_devices", {settings::ad_accounts()["test_devices"][store]})};
+}
+
 std::vector<Row> rows() {
     const Json loaded = {{"return", true}};
+    const Json replies = {{"reply", true}};
     return {
+        {"AdMob on play: shown once the network replies that it is loaded",
+         kPlay,
+         "play",
+         hook("admob", "unit/1", "app~1"),
+         "zorbil.lib_ads.admob",
+         "",
+         "load_interstitial",
+         "show_interstitial",
+         "opened",
+         "closed",
+         {{"is_interstitial_loaded", replies}},
+         admob_start("play"),
+         {call("load_interstitial", {"unit/1", false, true, false})},
+         {call("is_interstitial_loaded", {"<function>"}), call("show_interstitial")},
+         true},
+        {"AdMob on itunes",
+         kItunes,
+         "itunes",
+         hook("admob", "unit/1", "app~1"),
+         "zorbil.lib_ads.admob",
+         "",
+         "load_interstitial",
+         "show_interstitial",
+         "opened",
+         "closed",
+         {{"is_interstitial_loaded", replies}},
+         admob_start("itunes"),
+         {call("load_interstitial", {"unit/1", false, true, false})},
+         {call("is_interstitial_loaded", {"<function>"}), call("show_interstitial")},
+         true},
         {"Applovin on play: the empty zone is passed",
          kPlay,
          "play",
