@@ -153,6 +153,10 @@ FakeServer::~FakeServer() {
         stopping_ = true;
     }
     stop_signal_.notify_all();
+    // A stop that comes before the thread has begun to listen is lost, and the thread would listen on for
+    // ever; so the stop waits for it (a thread that failed to listen is gone within the bound).
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
     thread_.join();
 }
