@@ -168,6 +168,9 @@ ImageEntry decode(const std::string& path, bool as_mask) {
             SDL_Surface* surface = *unwanted ? nullptr : decode_surface(path, as_mask);
             s.decoders.release();
             s.waiting_workers--;
+            // SDL keeps an error text per thread and frees it only for its own threads: a worker that hit a
+            // broken file would leak it.
+            SDL_TLSCleanup();
             return surface;
         };
         // Past a few dozen waiting workers (or with no thread to be had) the loop decodes the file when it is
