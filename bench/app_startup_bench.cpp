@@ -36,6 +36,15 @@ double timed_ms(Run run) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The medians of the game's and the bare program's times, and their ratio, as the benchmark's counters.
+void report_side_by_side(benchmark::State& state, const std::vector<double>& game,
+                         const std::vector<double>& bare) {
+    double g = median(game), b = median(bare);
+    state.counters["title_ms"] = g;
+    state.counters["bare_sdl_ms"] = b;
+    state.counters["ratio"] = b > 0 ? g / b : 0;
+}
+
 void BM_ProcessStartToTitleFrame(benchmark::State& state) {
     harness::TempDir dir("tavrello-startup-bench");
     fs::path script = dir / "first_frame.txt";
@@ -61,10 +70,7 @@ void BM_ProcessStartToTitleFrame(benchmark::State& state) {
         game.push_back(game_ms);
         state.SetIterationTime(game_ms / 1000);
     }
-    double g = median(game), b = median(bare);
-    state.counters["title_ms"] = g;
-    state.counters["bare_sdl_ms"] = b;
-    state.counters["ratio"] = b > 0 ? g / b : 0;
+    report_side_by_side(state, game, bare);
 }
 BENCHMARK(BM_ProcessStartToTitleFrame)
     ->Arg(0)
@@ -104,10 +110,7 @@ void BM_WindowStartToTitleFrame(benchmark::State& state) {
         game.push_back(game_ms);
         state.SetIterationTime(game_ms / 1000);
     }
-    double g = median(game), b = median(bare);
-    state.counters["title_ms"] = g;
-    state.counters["bare_sdl_ms"] = b;
-    state.counters["ratio"] = b > 0 ? g / b : 0;
+    report_side_by_side(state, game, bare);
 }
 BENCHMARK(BM_WindowStartToTitleFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
