@@ -3,14 +3,16 @@
 // BM_PlaythroughPeakMemory runs the real `tavrello` on assets/playthrough.script and the bare SDL start
 // program, and reports both peak resident memories. BM_PlaythroughFrames plays the same script in this
 // process with every frame drawn, as the window draws them, and reports the slowest frame's main-thread CPU
-// time with its scene, and the resident memory on the first title visit and after returning to it (all of it,
-// and the growth of what is not a mapped file: the libraries' code paged in as more of it runs is not).
+// time with its scene (and the ten slowest, each split into update and drawing), and the resident memory on
+// the first title visit and after returning to it (all of it, and the growth of what is not a mapped file:
+// the libraries' code paged in as more of it runs is not).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -105,13 +107,19 @@ void finish_drawing() {
     benchmark::DoNotOptimize(pixel);
 }
 
+// One frame's main-thread CPU time: its update (input to the last pump) and its drawing.
+struct FrameTime {
+    double update_ms = 0, draw_ms = 0;
+    std::string scene;
+    uint64_t frame = 0;
+    double ms() const { return update_ms + draw_ms; }
+};
+
 // What one run of the script saw, frame by frame.
 struct FrameWatch {
     bool on = false;
     double frame_start = 0;
-    double slowest_ms = 0;
-    std::string slowest_scene;
-    uint64_t slowest_frame = 0;
+    std::vector<FrameTime> frames;
     bool left_title = false;
     Resident first_title, last;
     std::string last_scene;
@@ -121,21 +129,37 @@ struct FrameWatch {
     // that the rasteriser finishes the frame as the window's swap would, then takes its measure.
     void end_frame() {
         if (!on) return;
+        double updated = thread_cpu_ms();
         platform::render::draw_frame();
         finish_drawing();
-        double ms = thread_cpu_ms() - frame_start;
         std::string scene = platform::composer::getSceneName();
-        if (ms > slowest_ms) {
-            slowest_ms = ms;
-            slowest_scene = scene;
-            slowest_frame = platform::runtime().frame_count();
-        }
+        frames.push_back(
+            {updated - frame_start, thread_cpu_ms() - updated, scene, platform::runtime().frame_count()});
         last = resident();
         if (scene == "menu" && !left_title) first_title = last;
         if (scene != "menu" && !scene.empty()) left_title = true;
         last_scene = scene;
     }
+    // The slowest first.
+    std::vector<FrameTime> slowest(size_t n) const {
+        std::vector<FrameTime> sorted = frames;
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.ms() > b.ms(); });
+        sorted.resize(std::min(n, sorted.size()));
+        return sorted;
+    }
 };
+
+std::string fixed(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+}
+
+// "game 96: 15.8 ms (update 1.4, draw 14.4)"
+std::string describe(const FrameTime& f) {
+    return f.scene + " " + std::to_string(f.frame) + ": " + fixed(f.ms()) + " ms (update " +
+           fixed(f.update_ms) + ", draw " + fixed(f.draw_ms) + ")";
+}
 
 FrameWatch& watch() {
     static FrameWatch w;
@@ -156,6 +180,7 @@ void BM_PlaythroughFrames(benchmark::State& state) {
         if (line.rfind("screenshot", 0) != 0) lines.push_back(line);  // every frame is drawn anyway
     std::vector<double> slowest, first_title, returned, returned_anonymous;
     std::map<std::string, int> slowest_scenes;
+    std::vector<FrameTime> last_slowest;
     for (auto _ : state) {
         harness::TempDir dir("tavrello-frames-bench");
         platform::LaunchOptions launch;
@@ -178,8 +203,14 @@ void BM_PlaythroughFrames(benchmark::State& state) {
             state.SkipWithError(err.empty() ? "the play-through did not return to the title" : err.c_str());
             break;
         }
-        slowest.push_back(w.slowest_ms);
-        slowest_scenes[w.slowest_scene + " (frame " + std::to_string(w.slowest_frame) + ")"]++;
+        last_slowest = w.slowest(10);
+        if (last_slowest.empty()) {
+            state.SkipWithError("the play-through drew no frame");
+            break;
+        }
+        const FrameTime& top = last_slowest.front();
+        slowest.push_back(top.ms());
+        slowest_scenes[top.scene + " (frame " + std::to_string(top.frame) + ")"]++;
         first_title.push_back(w.first_title.all_mb);
         returned.push_back(w.last.all_mb);
         returned_anonymous.push_back(w.last.anonymous_mb - w.first_title.anonymous_mb);
@@ -191,6 +222,9 @@ void BM_PlaythroughFrames(benchmark::State& state) {
     state.counters["returned_over_first_anon_MB"] = median(returned_anonymous);
     std::string label;
     for (auto& [scene, n] : slowest_scenes) label += (label.empty() ? "slowest in " : ", ") + scene;
+    // Mending the slowest frame moves the maximum to the next: the last run's ten slowest, with their split.
+    for (size_t i = 0; i < last_slowest.size(); ++i)
+        label += (i ? "; " : "; ten slowest: ") + describe(last_slowest[i]);
     state.SetLabel(label);
 }
 BENCHMARK(BM_PlaythroughFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -14,12 +14,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <semaphore>
 #include <set>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/sdl/decode_workers.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/internal/render.hpp"
 
@@ -27,11 +26,13 @@ namespace platform::sdl {
 
 namespace {
 
-// Images decode on up to this many workers at once; the loop's thread uploads them.
-constexpr std::ptrdiff_t kDecoders = 4;
-constexpr int kMaxWaitingWorkers = 64;
+// Images decode on this many workers; the loop's thread uploads them.
+constexpr int kDecoders = 4;
 // Images no longer used stay decoded while the most recently used of them take at most this many bytes.
 constexpr double kWarmBytes = 4 * 1024 * 1024;
+// After a frame is drawn, images decoded for a display object but not drawn yet are uploaded, about this
+// many bytes a frame: making a texture costs the loop's thread about a millisecond a megabyte here.
+constexpr double kUploadBytesPerFrame = 2 * 1024 * 1024;
 
 struct ImageEntry {
     render::ImageInfo info;          // without its hold: the entry only watches its users
@@ -65,9 +66,8 @@ struct FontMap {
 
 struct State {
     bool ttf_started = false;
-    std::counting_semaphore<kDecoders> decoders{kDecoders};
-    std::atomic<int> waiting_workers = 0;  // started and not yet done
-    uint64_t ticks = 0;                    // counts the image look-ups, the clock of the warm set
+    DecodeWorkers workers{kDecoders};
+    uint64_t ticks = 0;  // counts the image look-ups, the clock of the warm set
     ImageCache images;
     ImageCache masks;
     FontMap font_map;
@@ -161,30 +161,16 @@ ImageEntry decode(const std::string& path, bool as_mask) {
     ImageEntry e;
     if (auto size = png_size(path)) {
         e.info = {size->first, size->second, true, nullptr};
-        auto& s = state();
         auto unwanted = std::make_shared<std::atomic<bool>>(false);
-        auto work = [&s, path, as_mask, unwanted] {
-            s.decoders.acquire();
-            SDL_Surface* surface = *unwanted ? nullptr : decode_surface(path, as_mask);
-            s.decoders.release();
-            s.waiting_workers--;
-            // SDL keeps an error text per thread and frees it only for its own threads: a worker that hit a
-            // broken file would leak it.
-            SDL_TLSCleanup();
-            return surface;
-        };
-        // Past a few dozen waiting workers (or with no thread to be had) the loop decodes the file when it is
-        // first drawn.
-        if (s.waiting_workers < kMaxWaitingWorkers) {
-            try {
-                s.waiting_workers++;
-                e.decoding = std::async(std::launch::async, work);
-                e.unwanted = std::move(unwanted);
-                return e;
-            } catch (const std::system_error&) {
-                s.waiting_workers--;
-            }
+        auto task = std::make_shared<std::packaged_task<SDL_Surface*()>>(
+            [path, as_mask, unwanted] { return *unwanted ? nullptr : decode_surface(path, as_mask); });
+        std::future<SDL_Surface*> decoding = task->get_future();
+        if (state().workers.post([task] { (*task)(); })) {
+            e.decoding = std::move(decoding);
+            e.unwanted = std::move(unwanted);
+            return e;
         }
+        // With no thread to be had the loop decodes the file when it is first drawn.
         e.decoding =
             std::async(std::launch::deferred, [path, as_mask] { return decode_surface(path, as_mask); });
         return e;
@@ -286,6 +272,27 @@ SDL_Texture* upload(SDL_Surface*& surface, SDL_Texture*& texture) {
         surface = nullptr;
     }
     return texture;
+}
+
+// A worker's surface that is ready to take without waiting; a decode left for the loop never is.
+bool decoded(const ImageEntry& e) {
+    return e.decoding.valid() && e.decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Uploads the images a display object holds and no frame has drawn yet, a few a frame, so that the frame
+// that first shows them (a scene fading in, a menu opening) does not make all their textures at once.
+void upload_ahead() {
+    if (!renderer()) return;
+    auto& s = state();
+    double bytes = 0;
+    for (ImageCache* cache : {&s.images, &s.masks}) {
+        for (auto& [path, e] : *cache) {
+            if (bytes >= kUploadBytesPerFrame) return;
+            if (e.texture || !in_use(*cache, path, e) || !(e.surface || decoded(e))) continue;
+            take_decoded(e);
+            if (upload(e.surface, e.texture)) bytes += entry_bytes(e);
+        }
+    }
 }
 
 // ---- fonts ------------------------------------------------------------------------------------------------
@@ -459,6 +466,7 @@ void frame_drawn() {
     auto& s = state();
     s.frames++;
     release_unused();
+    upload_ahead();
     if (s.texts.size() <= kKeep) return;
     for (auto it = s.texts.begin(); it != s.texts.end();) {
         if (s.frames - it->second.last_used > kIdleFrames) {

@@ -5,7 +5,8 @@
 //
 // An image's pixels live while a display object, mask or sheet holds them (render::ImageInfo::hold), and a
 // few megabytes of the most recently released stay warm; the rest is freed when a new image is looked up or
-// a frame is drawn. PNG files decode on worker threads that only decode; the loop's thread uploads.
+// a frame is drawn. PNG files decode on worker threads that only decode; the loop's thread uploads, after a
+// frame is drawn for what is decoded and held but not drawn yet, or when the image is first drawn.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,8 @@ uint64_t add_snapshot_texture(SnapshotTexture texture);
 // Logs the line only the first time for `key` until the caches are cleared (a missing image, once).
 void log_once(const std::string& key, const std::string& line);
 
-// A frame was drawn: texts unused for a while are dropped, so texts that change every frame do not pile up.
+// A frame was drawn: a few decoded images not drawn yet are uploaded, and texts unused for a while are
+// dropped, so texts that change every frame do not pile up.
 void frame_drawn();
 // The bytes the textures now held take (four a pixel): images, masks, texts and snapshots.
 double texture_bytes();
