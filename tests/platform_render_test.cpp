@@ -3,9 +3,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -309,6 +311,47 @@ TEST(Render, AnImageNobodyDrawsIsReleasedUnlessItFitsAmongTheRecentlyUsed) {
     ASSERT_TRUE(p.ok());
     EXPECT_PRED2(same, p.at(160, 215), kRed);
     EXPECT_PRED2(same, p.at(160, 265), kBlue);
+}
+
+TEST(Render, ImagesHeldButNotDrawnYetUploadAfterDrawnFramesAFewAFrame) {
+    harness::Harness h(screen(640, 960));
+    display::setDefault_background(1, 1, 1);
+    constexpr int kSide = 1000;  // each far over the bytes uploaded ahead in one frame
+    constexpr double kBytes = kSide * kSide * 4.0;
+    std::vector<std::shared_ptr<DisplayObject>> hidden;
+    auto used = [] { return native::device_info().texture_memory_used; };
+    double empty = used();
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "hidden" + std::to_string(i) + ".png";
+        write_png(h.documents() / name, kSide, kSide, kRed, kBlue);
+        hidden.push_back(display::newImageRect(nullptr, name, Dir::Documents, 100, 100));
+        hidden.back()->isVisible = false;
+    }
+    // One nobody holds any longer is not uploaded.
+    write_png(h.documents() / "dropped.png", 20, 20, kGreen, kGreen);
+    display::newImageRect(nullptr, "dropped.png", Dir::Documents, 10, 10)->removeSelf();
+
+    // The workers decode meanwhile: each drawn frame uploads at most one of the large images.
+    double before = empty;
+    for (int frame = 0; frame < 400 && used() - empty < 3 * kBytes; ++frame) {
+        h.screenshot("hidden.png");
+        EXPECT_LE(used() - before, kBytes) << "frame " << frame;
+        before = used();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(used() - empty, 3 * kBytes);
+
+    for (int i = 0; i < 3; ++i) {
+        hidden[i]->isVisible = true;
+        hidden[i]->x = 60 + 100 * i;
+        hidden[i]->y = 240;
+    }
+    Picture p(h.screenshot("shown.png"));
+    ASSERT_TRUE(p.ok());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_PRED2(same, p.at(60 + 100 * i, 215), kRed) << "image " << i;
+        EXPECT_PRED2(same, p.at(60 + 100 * i, 265), kBlue) << "image " << i;
+    }
 }
 
 TEST(Render, APngBrokenAfterAValidHeaderDrawsThePlaceholderAndSaysSo) {
