@@ -32,8 +32,16 @@ struct Target {
     std::optional<SDL_Rect> clip;
 };
 
+// The pair of render targets a masked or blurred object is drawn through at one nesting depth.
+struct Scratch {
+    SDL_Texture* content = nullptr;
+    SDL_Texture* mask = nullptr;
+    bool used = false;  // since the last frame was drawn
+};
+
 struct State {
-    std::vector<std::pair<SDL_Texture*, SDL_Texture*>> scratch;  // (content, mask) per mask nesting depth
+    std::vector<Scratch> scratch;    // per mask nesting depth
+    SDL_Texture* parking = nullptr;  // one pixel, drawn into after render targets are freed
     int mask_depth = 0;
     Target target;
 };
@@ -126,20 +134,53 @@ void texture_size(SDL_Texture* t, int& w, int& h) {
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
 }
 
+}  // namespace
+
+void let_go_of_freed_targets() {
+    auto& s = state();
+    if (!s.parking) s.parking = new_target_texture(1, 1);
+    if (!s.parking) return;
+    TargetScope scope(Target{s.parking, 1, 1, std::nullopt});
+    clear({0, 0, 0, 0});
+}
+
+namespace {
+
+void free_scratch(Scratch& s) {
+    if (s.content) SDL_DestroyTexture(s.content);
+    if (s.mask) SDL_DestroyTexture(s.mask);
+    s = Scratch{};
+}
+
 // The pair of render targets a masked object is drawn through, at least as large as the current target.
 std::pair<SDL_Texture*, SDL_Texture*> scratch(int depth, int w, int h) {
     auto& pool = state().scratch;
-    if (static_cast<int>(pool.size()) <= depth) pool.resize(depth + 1, {nullptr, nullptr});
-    auto& [content, mask] = pool[depth];
+    if (static_cast<int>(pool.size()) <= depth) pool.resize(depth + 1);
+    Scratch& s = pool[depth];
+    s.used = true;
     int cw = 0, ch = 0;
-    if (content) texture_size(content, cw, ch);
-    if (!content || cw < w || ch < h) {
-        if (content) SDL_DestroyTexture(content);
-        if (mask) SDL_DestroyTexture(mask);
-        content = new_target_texture(std::max(w, cw), std::max(h, ch));
-        mask = new_target_texture(std::max(w, cw), std::max(h, ch));
+    if (s.content) texture_size(s.content, cw, ch);
+    if (!s.content || cw < w || ch < h) {
+        free_scratch(s);
+        s.used = true;
+        s.content = new_target_texture(std::max(w, cw), std::max(h, ch));
+        s.mask = new_target_texture(std::max(w, cw), std::max(h, ch));
     }
-    return pool[depth];
+    return {s.content, s.mask};
+}
+
+// Scratch targets are screen-sized: those the frame just drawn did not need are freed rather than kept for
+// a mask that may never come back, and made again when one does.
+void release_unused_scratch() {
+    bool freed = false;
+    for (Scratch& s : state().scratch) {
+        if (!s.used && s.content) {
+            free_scratch(s);
+            freed = true;
+        }
+        s.used = false;
+    }
+    if (freed) let_go_of_freed_targets();
 }
 
 std::optional<SDL_Rect> intersect(const SDL_Rect& r, const std::optional<SDL_Rect>& clip) {
@@ -569,6 +610,7 @@ void draw_stage(Seen seen) {
     if (seen == Seen::ByPerson) {
         if (GroupPtr views = native_views::overlay()) draw_object(*views, screen_view(), 1);
     }
+    release_unused_scratch();
     frame_drawn();
 }
 
@@ -587,11 +629,10 @@ SDL_Surface* read_pixels(int w, int h) {
 
 void close_drawing() {
     auto& s = state();
-    for (auto& [content, mask] : s.scratch) {
-        if (content) SDL_DestroyTexture(content);
-        if (mask) SDL_DestroyTexture(mask);
-    }
+    for (Scratch& scratch : s.scratch) free_scratch(scratch);
     s.scratch.clear();
+    if (s.parking) SDL_DestroyTexture(s.parking);
+    s.parking = nullptr;
     s.target = {};
 }
 
@@ -677,6 +718,7 @@ bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
         s = sdl::read_pixels(w, h);
     }
     SDL_DestroyTexture(tex);
+    sdl::let_go_of_freed_targets();
     if (!s) return false;
     bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
     SDL_FreeSurface(s);

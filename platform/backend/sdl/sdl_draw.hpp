@@ -5,6 +5,10 @@
 
 namespace platform::sdl {
 
+// Mesa keeps the render target drawn into last alive after it is destroyed, until another target is drawn
+// into: after freeing targets, drawing into a one-pixel target lets their memory go.
+void let_go_of_freed_targets();
+
 // Frees the scratch targets masks are drawn through; the renderer is closing.
 void close_drawing();
 

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/sdl/sdl_draw.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/internal/render.hpp"
 
@@ -526,7 +527,10 @@ void forget_snapshot(uint64_t texture_id) {
     auto& snapshots = sdl::state().snapshots;
     auto it = snapshots.find(texture_id);
     if (it == snapshots.end()) return;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) {
+        SDL_DestroyTexture(it->second.texture);
+        sdl::let_go_of_freed_targets();
+    }
     snapshots.erase(it);
 }
 
