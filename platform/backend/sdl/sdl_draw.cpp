@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 #include <png.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ struct Scratch {
 
 struct State {
     std::vector<Scratch> scratch;    // per mask nesting depth
-    SDL_Texture* parking = nullptr;  // one pixel, drawn into after render targets are freed
+    SDL_Texture* parking = nullptr;  // one pixel, drawn into after a render target is destroyed
+    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC attach = nullptr;  // looked up when a target is first destroyed
     int mask_depth = 0;
     Target target;
 };
@@ -136,8 +138,26 @@ void texture_size(SDL_Texture* t, int& w, int& h) {
 
 }  // namespace
 
-void let_go_of_freed_targets() {
+void destroy_target(SDL_Texture* texture) {
     auto& s = state();
+    if (!renderer()) {
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    // SDL binds one framebuffer object for each target size and leaves the last target attached to it;
+    // GL frees an attached texture only once it is detached.
+    if (!s.attach)
+        s.attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DEXTPROC>(
+            SDL_GL_GetProcAddress("glFramebufferTexture2DEXT"));
+    if (s.attach) {
+        int w = 0, h = 0;
+        texture_size(texture, w, h);
+        TargetScope scope(Target{texture, w, h, std::nullopt});
+        SDL_RenderFlush(renderer());
+        s.attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
+    }
+    SDL_DestroyTexture(texture);
+    // Mesa holds on to the target drawn into last until another one is: a one-pixel target takes its place.
     if (!s.parking) s.parking = new_target_texture(1, 1);
     if (!s.parking) return;
     TargetScope scope(Target{s.parking, 1, 1, std::nullopt});
@@ -147,8 +167,8 @@ void let_go_of_freed_targets() {
 namespace {
 
 void free_scratch(Scratch& s) {
-    if (s.content) SDL_DestroyTexture(s.content);
-    if (s.mask) SDL_DestroyTexture(s.mask);
+    if (s.content) destroy_target(s.content);
+    if (s.mask) destroy_target(s.mask);
     s = Scratch{};
 }
 
@@ -172,15 +192,10 @@ std::pair<SDL_Texture*, SDL_Texture*> scratch(int depth, int w, int h) {
 // Scratch targets are screen-sized: those the frame just drawn did not need are freed rather than kept for
 // a mask that may never come back, and made again when one does.
 void release_unused_scratch() {
-    bool freed = false;
     for (Scratch& s : state().scratch) {
-        if (!s.used && s.content) {
-            free_scratch(s);
-            freed = true;
-        }
+        if (!s.used) free_scratch(s);
         s.used = false;
     }
-    if (freed) let_go_of_freed_targets();
 }
 
 std::optional<SDL_Rect> intersect(const SDL_Rect& r, const std::optional<SDL_Rect>& clip) {
@@ -633,6 +648,7 @@ void close_drawing() {
     s.scratch.clear();
     if (s.parking) SDL_DestroyTexture(s.parking);
     s.parking = nullptr;
+    s.attach = nullptr;
     s.target = {};
 }
 
@@ -717,8 +733,7 @@ bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
         sdl::draw_object(object, view, 1);
         s = sdl::read_pixels(w, h);
     }
-    SDL_DestroyTexture(tex);
-    sdl::let_go_of_freed_targets();
+    sdl::destroy_target(tex);
     if (!s) return false;
     bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
     SDL_FreeSurface(s);

@@ -527,10 +527,7 @@ void forget_snapshot(uint64_t texture_id) {
     auto& snapshots = sdl::state().snapshots;
     auto it = snapshots.find(texture_id);
     if (it == snapshots.end()) return;
-    if (it->second.texture) {
-        SDL_DestroyTexture(it->second.texture);
-        sdl::let_go_of_freed_targets();
-    }
+    if (it->second.texture) sdl::destroy_target(it->second.texture);
     snapshots.erase(it);
 }
 
