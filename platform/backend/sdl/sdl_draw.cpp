@@ -172,7 +172,7 @@ void free_scratch(Scratch& s) {
     s = Scratch{};
 }
 
-// The pair of render targets a masked object is drawn through, at least as large as the current target.
+// The pair of render targets a masked or blurred object is drawn through, at least w x h.
 std::pair<SDL_Texture*, SDL_Texture*> scratch(int depth, int w, int h) {
     auto& pool = state().scratch;
     if (static_cast<int>(pool.size()) <= depth) pool.resize(depth + 1);
@@ -189,8 +189,8 @@ std::pair<SDL_Texture*, SDL_Texture*> scratch(int depth, int w, int h) {
     return {s.content, s.mask};
 }
 
-// Scratch targets are screen-sized: those the frame just drawn did not need are freed rather than kept for
-// a mask that may never come back, and made again when one does.
+// Scratch targets can be as large as the screen: those the frame just drawn did not need are freed rather
+// than kept for a mask that may never come back, and made again when one does.
 void release_unused_scratch() {
     for (Scratch& s : state().scratch) {
         if (!s.used) free_scratch(s);
@@ -488,25 +488,27 @@ void draw_masked(const DisplayObject& o, const Matrix& view, double alpha) {
     Bounds mask_box{-mask.width / 2, -mask.height / 2, mask.width / 2, mask.height / 2};
     std::optional<SDL_Rect> region = device_rect(mm, mask_box);
     if (!region) return;
-    const Target outer = state().target;
-    auto [content, alpha_tex] = scratch(state().mask_depth, outer.width, outer.height);
+    // The scratch targets need only the mask's area, drawn shifted to their corner.
+    auto [content, alpha_tex] = scratch(state().mask_depth, region->w, region->h);
     if (!content || !alpha_tex) return;
+    const Matrix shift{1, 0, 0, 1, -static_cast<double>(region->x), -static_cast<double>(region->y)};
+    const SDL_Rect corner{0, 0, region->w, region->h};
     {
-        TargetScope scope(Target{alpha_tex, outer.width, outer.height, region});
+        TargetScope scope(Target{alpha_tex, region->w, region->h, corner});
         clear({0, 0, 0, 0});
-        draw_quad(mask_tex, mm, mask_box, SDL_Color{255, 255, 255, 255}, Blend::Normal);
+        draw_quad(mask_tex, shift * mm, mask_box, SDL_Color{255, 255, 255, 255}, Blend::Normal);
     }
     {
-        TargetScope scope(Target{content, outer.width, outer.height, region});
+        TargetScope scope(Target{content, region->w, region->h, corner});
         clear({0, 0, 0, 0});
         state().mask_depth++;
-        draw_content(o, view, alpha, Blend::Normal);
+        draw_content(o, shift * view, alpha, Blend::Normal);
         state().mask_depth--;
         SDL_SetTextureBlendMode(alpha_tex, mask_multiply());
-        SDL_RenderCopy(renderer(), alpha_tex, &*region, &*region);
+        SDL_RenderCopy(renderer(), alpha_tex, &corner, &corner);
     }
     SDL_SetTextureBlendMode(content, blend_mode(o.blend));
-    SDL_RenderCopy(renderer(), content, &*region, &*region);
+    SDL_RenderCopy(renderer(), content, &corner, &*region);
 }
 
 // ---- the Gaussian blur ------------------------------------------------------------------------------------
