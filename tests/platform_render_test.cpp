@@ -130,6 +130,56 @@ TEST(Render, EraseBlendPunchesATransparentHoleInASnapshot) {
     EXPECT_PRED2(same, shot.at(220, 240), kGreen);
 }
 
+// Masks and snapshots draw through render targets that are freed once nothing on screen needs them; the
+// ones made later, of the same sizes, must draw as the first did.
+TEST(Render, RenderTargetsFreedBetweenFramesAreMadeAgainAndDrawAsBefore) {
+    harness::Harness h(screen(640, 960));
+    write_png(h.documents() / "mask.png", 60, 60, kWhite, kBlack);
+    write_png(h.documents() / "blue.png", 8, 8, kBlue, kBlue);
+    display::setDefault_background(1, 1, 1);
+    auto masked = [] {
+        auto img = display::newImageRect(nullptr, "blue.png", Dir::Documents, 100, 100);
+        img->x = 160;
+        img->y = 120;
+        EXPECT_TRUE(img->setMask("mask.png", Dir::Documents));
+        return img;
+    };
+    auto snapshot = [](double r, double g, double b) {
+        auto snap = display::newSnapshot(nullptr, 100, 100);
+        snap->x = 160;
+        snap->y = 360;
+        display::newRect(snap->group, 0, 0, 100, 100)->setFillColor(r, g, b);
+        return snap;
+    };
+    struct Sample {
+        double x, y;
+        Rgb expected;
+    };
+    auto check = [&h](const std::string& name, std::initializer_list<Sample> samples) {
+        SCOPED_TRACE(name);
+        Picture shot(h.screenshot(name));
+        ASSERT_TRUE(shot.ok());
+        for (const Sample& s : samples) EXPECT_PRED2(same, shot.at(s.x, s.y), s.expected);
+    };
+
+    auto img = masked();
+    auto snap = snapshot(1, 0, 0);
+    check("first.png", {{160, 105, kBlue}, {160, 135, kWhite}, {160, 360, kRed}});
+
+    img->removeSelf();
+    snap->removeSelf();
+    check("none.png", {{160, 105, kWhite}, {160, 360, kWhite}});
+    // A capture draws through a target of its own, freed when the file is written.
+    auto green = display::newRect(nullptr, 160, 240, 40, 40);
+    green->setFillColor(0, 1, 0);
+    EXPECT_TRUE(display::capture_to_file(green, "capture.jpg", Dir::Documents));
+    green->removeSelf();
+
+    img = masked();
+    snap = snapshot(0, 1, 0);
+    check("again.png", {{160, 105, kBlue}, {160, 135, kWhite}, {160, 360, kGreen}});
+}
+
 TEST(Render, TintAndAlphaMultiplyTheImageColours) {
     struct Case {
         Rgb image;

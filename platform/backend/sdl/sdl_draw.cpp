@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 #include <png.h>
 
 #include <algorithm>
@@ -32,8 +33,17 @@ struct Target {
     std::optional<SDL_Rect> clip;
 };
 
+// The pair of render targets a masked or blurred object is drawn through at one nesting depth.
+struct Scratch {
+    SDL_Texture* content = nullptr;
+    SDL_Texture* mask = nullptr;
+    bool used = false;  // since the last frame was drawn
+};
+
 struct State {
-    std::vector<std::pair<SDL_Texture*, SDL_Texture*>> scratch;  // (content, mask) per mask nesting depth
+    std::vector<Scratch> scratch;    // per mask nesting depth
+    SDL_Texture* parking = nullptr;  // one pixel, drawn into after a render target is destroyed
+    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC attach = nullptr;  // looked up when a target is first destroyed
     int mask_depth = 0;
     Target target;
 };
@@ -126,20 +136,66 @@ void texture_size(SDL_Texture* t, int& w, int& h) {
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
 }
 
-// The pair of render targets a masked object is drawn through, at least as large as the current target.
+}  // namespace
+
+void destroy_target(SDL_Texture* texture) {
+    auto& s = state();
+    if (!renderer()) {
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    // SDL binds one framebuffer object for each target size and leaves the last target attached to it;
+    // GL frees an attached texture only once it is detached.
+    if (!s.attach)
+        s.attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DEXTPROC>(
+            SDL_GL_GetProcAddress("glFramebufferTexture2DEXT"));
+    if (s.attach) {
+        int w = 0, h = 0;
+        texture_size(texture, w, h);
+        TargetScope scope(Target{texture, w, h, std::nullopt});
+        SDL_RenderFlush(renderer());
+        s.attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
+    }
+    SDL_DestroyTexture(texture);
+    // Mesa holds on to the target drawn into last until another one is: a one-pixel target takes its place.
+    if (!s.parking) s.parking = new_target_texture(1, 1);
+    if (!s.parking) return;
+    TargetScope scope(Target{s.parking, 1, 1, std::nullopt});
+    clear({0, 0, 0, 0});
+}
+
+namespace {
+
+void free_scratch(Scratch& s) {
+    if (s.content) destroy_target(s.content);
+    if (s.mask) destroy_target(s.mask);
+    s = Scratch{};
+}
+
+// The pair of render targets a masked or blurred object is drawn through, at least w x h.
 std::pair<SDL_Texture*, SDL_Texture*> scratch(int depth, int w, int h) {
     auto& pool = state().scratch;
-    if (static_cast<int>(pool.size()) <= depth) pool.resize(depth + 1, {nullptr, nullptr});
-    auto& [content, mask] = pool[depth];
+    if (static_cast<int>(pool.size()) <= depth) pool.resize(depth + 1);
+    Scratch& s = pool[depth];
+    s.used = true;
     int cw = 0, ch = 0;
-    if (content) texture_size(content, cw, ch);
-    if (!content || cw < w || ch < h) {
-        if (content) SDL_DestroyTexture(content);
-        if (mask) SDL_DestroyTexture(mask);
-        content = new_target_texture(std::max(w, cw), std::max(h, ch));
-        mask = new_target_texture(std::max(w, cw), std::max(h, ch));
+    if (s.content) texture_size(s.content, cw, ch);
+    if (!s.content || cw < w || ch < h) {
+        free_scratch(s);
+        s.used = true;
+        s.content = new_target_texture(std::max(w, cw), std::max(h, ch));
+        s.mask = new_target_texture(std::max(w, cw), std::max(h, ch));
     }
-    return pool[depth];
+    return {s.content, s.mask};
+}
+
+// Scratch targets can be as large as the screen: those the frame just drawn did not need are freed rather
+// than kept for a mask that may never come back, and made again when one does.
+void release_unused_scratch() {
+    for (Scratch& s : state().scratch) {
+        if (!s.used) free_scratch(s);
+        s.used = false;
+    }
 }
 
 std::optional<SDL_Rect> intersect(const SDL_Rect& r, const std::optional<SDL_Rect>& clip) {
@@ -432,25 +488,27 @@ void draw_masked(const DisplayObject& o, const Matrix& view, double alpha) {
     Bounds mask_box{-mask.width / 2, -mask.height / 2, mask.width / 2, mask.height / 2};
     std::optional<SDL_Rect> region = device_rect(mm, mask_box);
     if (!region) return;
-    const Target outer = state().target;
-    auto [content, alpha_tex] = scratch(state().mask_depth, outer.width, outer.height);
+    // The scratch targets need only the mask's area, drawn shifted to their corner.
+    auto [content, alpha_tex] = scratch(state().mask_depth, region->w, region->h);
     if (!content || !alpha_tex) return;
+    const Matrix shift{1, 0, 0, 1, -static_cast<double>(region->x), -static_cast<double>(region->y)};
+    const SDL_Rect corner{0, 0, region->w, region->h};
     {
-        TargetScope scope(Target{alpha_tex, outer.width, outer.height, region});
+        TargetScope scope(Target{alpha_tex, region->w, region->h, corner});
         clear({0, 0, 0, 0});
-        draw_quad(mask_tex, mm, mask_box, SDL_Color{255, 255, 255, 255}, Blend::Normal);
+        draw_quad(mask_tex, shift * mm, mask_box, SDL_Color{255, 255, 255, 255}, Blend::Normal);
     }
     {
-        TargetScope scope(Target{content, outer.width, outer.height, region});
+        TargetScope scope(Target{content, region->w, region->h, corner});
         clear({0, 0, 0, 0});
         state().mask_depth++;
-        draw_content(o, view, alpha, Blend::Normal);
+        draw_content(o, shift * view, alpha, Blend::Normal);
         state().mask_depth--;
         SDL_SetTextureBlendMode(alpha_tex, mask_multiply());
-        SDL_RenderCopy(renderer(), alpha_tex, &*region, &*region);
+        SDL_RenderCopy(renderer(), alpha_tex, &corner, &corner);
     }
     SDL_SetTextureBlendMode(content, blend_mode(o.blend));
-    SDL_RenderCopy(renderer(), content, &*region, &*region);
+    SDL_RenderCopy(renderer(), content, &corner, &*region);
 }
 
 // ---- the Gaussian blur ------------------------------------------------------------------------------------
@@ -569,6 +627,7 @@ void draw_stage(Seen seen) {
     if (seen == Seen::ByPerson) {
         if (GroupPtr views = native_views::overlay()) draw_object(*views, screen_view(), 1);
     }
+    release_unused_scratch();
     frame_drawn();
 }
 
@@ -587,11 +646,11 @@ SDL_Surface* read_pixels(int w, int h) {
 
 void close_drawing() {
     auto& s = state();
-    for (auto& [content, mask] : s.scratch) {
-        if (content) SDL_DestroyTexture(content);
-        if (mask) SDL_DestroyTexture(mask);
-    }
+    for (Scratch& scratch : s.scratch) free_scratch(scratch);
     s.scratch.clear();
+    if (s.parking) SDL_DestroyTexture(s.parking);
+    s.parking = nullptr;
+    s.attach = nullptr;
     s.target = {};
 }
 
@@ -676,7 +735,7 @@ bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
         sdl::draw_object(object, view, 1);
         s = sdl::read_pixels(w, h);
     }
-    SDL_DestroyTexture(tex);
+    sdl::destroy_target(tex);
     if (!s) return false;
     bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
     SDL_FreeSurface(s);

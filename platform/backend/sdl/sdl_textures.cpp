@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/decode_workers.hpp"
+#include "platform/backend/sdl/sdl_draw.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/internal/render.hpp"
 
@@ -534,7 +535,7 @@ void forget_snapshot(uint64_t texture_id) {
     auto& snapshots = sdl::state().snapshots;
     auto it = snapshots.find(texture_id);
     if (it == snapshots.end()) return;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) sdl::destroy_target(it->second.texture);
     snapshots.erase(it);
 }
 
