@@ -19,6 +19,10 @@ struct ImageInfo {
     std::shared_ptr<const void> hold;
 };
 
+// Starts the video and loads the OpenGL library, which open() does too when it has not been done, so a
+// caller may do it first to know when Mesa's libraries are in. The library stays loaded while the video
+// does (close(true) unloads it). Returns what failed (open() logs it), empty when it is done.
+std::string load_video(bool headless);
 // Opens the renderer on a window (the backends make the window). `headless` draws offscreen.
 bool open(bool headless, int pixel_w, int pixel_h);
 void close(bool unload_video);
