@@ -160,9 +160,13 @@ bool start_platform(const Config& given) {
     runtime().start(config);
     storage::remove_leftover_temporaries(Dir::Documents);
     display::set_screen(config.device.screen_w, config.device.screen_h);
-    // Mesa's libraries load first; libcurl then loads on a helper thread while the GL context starts, so
-    // neither waits for the other at the dynamic loader and the title's first requests do not wait for it.
-    if (render::load_video(config.headless).empty()) network::preload_library();
+    // Mesa's libraries load first; SDL_ttf and libcurl then load on helper threads while the GL context
+    // starts, so none waits for another at the dynamic loader and the title's text and first requests do
+    // not wait for them.
+    if (render::load_video(config.headless).empty()) {
+        render::preload_libraries();
+        network::preload_library();
+    }
     std::unique_ptr<Backend> backend =
         config.headless ? make_headless_backend(config) : make_window_backend(config);
     if (!backend) return false;

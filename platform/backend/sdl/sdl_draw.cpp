@@ -4,7 +4,6 @@
 #include "platform/backend/sdl/sdl_draw.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backend/sdl/sdl_libraries.hpp"
 #include "platform/backend/sdl/sdl_png.hpp"
 #include "platform/backend/sdl/sdl_textures.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
@@ -624,13 +624,23 @@ bool save_screen(const std::string& full_path, sdl::Seen seen,
 
 }  // namespace
 
+namespace {
+
+// A JPEG at quality 90, through SDL_image. Returns 0, or -1 with SDL's error set.
+int write_jpeg(SDL_Surface* s, const char* path) {
+    const sdl::ImageLibrary* image = sdl::image_library();
+    if (!image) return SDL_SetError("cannot load " TAVRELLO_IMAGE_LIBRARY);
+    return image->SaveJPG(s, path, 90);
+}
+
+}  // namespace
+
 bool save_screen_png(const std::string& full_path) {
     return save_screen(full_path, sdl::Seen::ByPerson, sdl::write_png);
 }
 
 bool save_screen_jpeg(const std::string& full_path) {
-    return save_screen(full_path, sdl::Seen::Stage,
-                       [](SDL_Surface* s, const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
+    return save_screen(full_path, sdl::Seen::Stage, write_jpeg);
 }
 
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
@@ -652,7 +662,7 @@ bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
     }
     SDL_DestroyTexture(tex);
     if (!s) return false;
-    bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
+    bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return write_jpeg(s, tmp); });
     SDL_FreeSurface(s);
     return ok;
 }

@@ -1,7 +1,6 @@
 #include "platform/backend/sdl/sdl_window.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <string>
@@ -86,7 +85,6 @@ bool open(bool headless, int pixel_w, int pixel_h) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     std::string failed = load_video(headless);
     if (!failed.empty()) return sdl::renderer_failed(failed);
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     Uint32 flags =
         SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     s.window =
@@ -120,7 +118,6 @@ void close(bool unload_video) {
     sdl::close_fonts();
     auto& s = sdl::state();
     if (unload_video && s.video_started) {
-        IMG_Quit();
         SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.video_started = false;
