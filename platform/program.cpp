@@ -160,11 +160,11 @@ bool start_platform(const Config& given) {
     runtime().start(config);
     storage::remove_leftover_temporaries(Dir::Documents);
     display::set_screen(config.device.screen_w, config.device.screen_h);
-    // Mesa's libraries load first; SDL_ttf and libcurl then load on helper threads while the GL context
-    // starts, so none waits for another at the dynamic loader and the title's text and first requests do
-    // not wait for them.
+    // Mesa's libraries load first; SDL_ttf, SDL_mixer (with a device) and libcurl then load on helper
+    // threads while the GL context starts, so none waits for another at the dynamic loader and the title's
+    // text, music and first requests do not wait for them.
     if (render::load_video(config.headless).empty()) {
-        render::preload_libraries();
+        render::preload_libraries(!config.headless);
         network::preload_library();
     }
     std::unique_ptr<Backend> backend =

@@ -23,9 +23,10 @@ struct ImageInfo {
 // caller may do it first to know when Mesa's libraries are in. The library stays loaded while the video
 // does (close(true) unloads it). Returns what failed (open() logs it), empty when it is done.
 std::string load_video(bool headless);
-// Starts loading the libraries the renderer loads by name (SDL_ttf) on a helper thread; best begun once
-// load_video is done, so that neither waits for the other at the dynamic loader.
-void preload_libraries();
+// Starts loading, on a helper thread, the libraries the SDL backend loads by name: SDL_ttf, and SDL_mixer
+// when the run opens an audio device. Best begun once load_video is done (platform/backend/sdl/
+// sdl_libraries.hpp).
+void preload_libraries(bool audio_device);
 // Opens the renderer on a window (the backends make the window). `headless` draws offscreen.
 bool open(bool headless, int pixel_w, int pixel_h);
 void close(bool unload_video);

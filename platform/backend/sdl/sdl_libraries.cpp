@@ -70,7 +70,7 @@ struct Loaded {
 struct State {
     Loaded<ImageLibrary> image;
     Loaded<TtfLibrary> ttf;
-    std::future<void> ttf_preload;  // waited for at exit when nothing used it
+    std::future<void> preload;  // waited for at exit when nothing used what it loaded
 };
 
 State& state() {
@@ -88,13 +88,17 @@ const TtfLibrary* ttf_library() {
     return state().ttf.get(load_ttf_library);
 }
 
-void preload_ttf_library() {
+void preload_libraries(bool audio_device) {
     State& s = state();
-    if (s.ttf_preload.valid()) return;
+    if (s.preload.valid()) return;
     try {
-        s.ttf_preload = std::async(std::launch::async, [] { ttf_library(); });
+        s.preload = std::async(std::launch::async, [audio_device] {
+            ttf_library();
+            // Kept loaded for the process, as the mixer keeps it once it opens it by the same name.
+            if (audio_device) open_library(TAVRELLO_MIXER_LIBRARY);
+        });
     } catch (const std::system_error&) {
-        // No thread to be had: the first text loads it.
+        // No thread to be had: each loads with its first use.
     }
 }
 
@@ -102,8 +106,8 @@ void preload_ttf_library() {
 
 namespace platform::render {
 
-void preload_libraries() {
-    sdl::preload_ttf_library();
+void preload_libraries(bool audio_device) {
+    sdl::preload_libraries(audio_device);
 }
 
 }  // namespace platform::render

@@ -3,7 +3,8 @@
 // would delay every start. Each loads once for the process, when first used (from any thread: image
 // workers use SDL_image) or, for SDL_ttf, on a helper thread that start-up begins while the GL context
 // starts. A library that does not load stays unloaded for the process: its users get null, and fail as
-// they would with a file that does not decode.
+// they would with a file that does not decode. The same helper loads SDL_mixer's library for a run with an
+// audio device, which sdl_mixer.cpp then finds loaded.
 #pragma once
 
 #include <SDL_image.h>
@@ -30,7 +31,9 @@ struct TtfLibrary {
 const ImageLibrary* image_library();
 const TtfLibrary* ttf_library();
 
-// Starts loading SDL_ttf on a helper thread (once for the process); its first user waits for it.
-void preload_ttf_library();
+// Starts loading SDL_ttf, and SDL_mixer when `audio_device`, on a helper thread (once for the process); the
+// first user of SDL_ttf waits for it. Best begun once the OpenGL library is loaded, so that neither waits
+// for the other at the dynamic loader.
+void preload_libraries(bool audio_device);
 
 }  // namespace platform::sdl
