@@ -4,9 +4,11 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "platform/internal/curl_library.hpp"
 #include "platform/internal/pumps.hpp"
@@ -46,13 +48,21 @@ struct Transfer {
 struct State {
     std::optional<CurlLibrary> curl;  // loaded for the first transfer
     bool curl_tried = false;
-    CURLM* multi = nullptr;  // made with the first transfer
+    std::future<LoadedCurl> preloading;  // the helper loading it, until the first transfer takes it
+    CURLM* multi = nullptr;              // made with the first transfer
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
     std::vector<uint64_t> finished;  // in the order they finished, waiting for the next frame
     uint64_t next_id = 1;
     Settings settings;
 
+    void take(LoadedCurl loaded) {
+        curl_tried = true;
+        if (!loaded.error.empty()) log(loaded.error);
+        curl = loaded.library;
+    }
     ~State() {
+        // Loaded and never used: still cleaned up.
+        if (preloading.valid()) curl = preloading.get().library;
         transfers.clear();
         if (!curl) return;
         if (multi) curl->multi_cleanup(multi);
@@ -73,10 +83,7 @@ const CurlLibrary& curl() {
 // The multi handle, loading the library first; null when it cannot be loaded.
 CURLM* multi_handle() {
     State& st = state();
-    if (!st.curl_tried) {
-        st.curl_tried = true;
-        st.curl = load_curl_library();
-    }
+    if (!st.curl_tried) st.take(st.preloading.valid() ? st.preloading.get() : load_curl_library());
     if (st.curl && !st.multi) st.multi = st.curl->multi_init();
     return st.multi;
 }
@@ -324,6 +331,16 @@ void pump() {
 
 Settings& settings() {
     return state().settings;
+}
+
+void preload_library() {
+    State& st = state();
+    if (st.curl_tried || st.preloading.valid()) return;
+    try {
+        st.preloading = std::async(std::launch::async, load_curl_library);
+    } catch (const std::system_error&) {
+        // No thread to be had: the first transfer loads it.
+    }
 }
 
 std::string Response::header(const std::string& name) const {

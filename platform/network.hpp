@@ -35,6 +35,10 @@ struct Settings {
 // Read when a request starts; a change applies to later requests.
 Settings& settings();
 
+// Starts loading libcurl on a helper thread (once for the process), so the first request does not wait for
+// it on the loop's thread. Without it the first request loads it.
+void preload_library();
+
 using Header = std::pair<std::string, std::string>;
 
 struct Response {

@@ -12,6 +12,7 @@
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "platform/internal/driver.hpp"
+#include "platform/internal/render.hpp"
 #include "platform/native_alerts.hpp"
 #include "platform/natives_file.hpp"
 #include "platform/network.hpp"
@@ -128,7 +129,9 @@ namespace {
 
 // Pixels, textures and sound samples are large blocks that come and go with what is on screen. glibc would
 // raise its mmap threshold after the first such block is freed and from then on keep them in the heap, which
-// never shrinks; a fixed threshold maps each on its own and returns it to the system when it is freed.
+// never shrinks; a fixed threshold maps each on its own and returns it to the system when it is freed. It is
+// set once the renderer is open: Mesa's start makes and frees many large blocks that live no longer than
+// it, and mapping each of them on its own made the GL start a tenth slower.
 void keep_large_blocks_apart() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -138,7 +141,6 @@ void keep_large_blocks_apart() {
 }  // namespace
 
 bool start_platform(const Config& given) {
-    keep_large_blocks_apart();
     Config config = given;
     if (config.resources_dir.empty()) config.resources_dir = TAVRELLO_DEFAULT_RESOURCES;
     if (config.documents_dir.empty()) config.documents_dir = default_documents_dir();
@@ -158,9 +160,17 @@ bool start_platform(const Config& given) {
     runtime().start(config);
     storage::remove_leftover_temporaries(Dir::Documents);
     display::set_screen(config.device.screen_w, config.device.screen_h);
+    // Mesa's libraries load first; SDL_ttf, SDL_mixer (with a device) and libcurl then load on helper
+    // threads while the GL context starts, so none waits for another at the dynamic loader and the title's
+    // text, music and first requests do not wait for them.
+    if (render::load_video(config.headless).empty()) {
+        render::preload_libraries(!config.headless);
+        network::preload_library();
+    }
     std::unique_ptr<Backend> backend =
         config.headless ? make_headless_backend(config) : make_window_backend(config);
     if (!backend) return false;
+    keep_large_blocks_apart();
     if (auto* window = dynamic_cast<WindowBackend*>(backend.get())) {
         // While a native alert is open, Escape only cancels it.
         window->escape_override = [] { return native::alert_open() && native::cancel_alert(); };

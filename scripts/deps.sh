@@ -6,7 +6,7 @@ PACKAGES=(
   cmake g++ make pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libegl-mesa0 libgl1-mesa-dri
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl
+  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
   libcairo2-dev libvorbis-dev
   fonts-dejavu-core fonts-liberation2 fonts-comfortaa fonts-open-sans
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth

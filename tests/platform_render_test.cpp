@@ -441,4 +441,33 @@ TEST(Render, ManyImagesLoadedAtOnceAllDrawTheirOwnPixels) {
         EXPECT_PRED2(same, p.at(5 + 10 * (i % 30), 5 + 10 * (i / 30)), colour(i)) << "tile " << i;
 }
 
+TEST(Render, AScreenshotHoldsEveryBandOfTheScreenWhateverItsHeight) {
+    // Screenshots are compressed in horizontal strips side by side: one strip for a short screen, up to
+    // four of uneven heights for a tall one. Twelve bands of their own colour across the content area
+    // must each come back in its place, red, green and blue apart.
+    constexpr int kBands = 12;
+    auto colour = [](int i) { return Rgb{i * 21, 255 - i * 19, (i * 97) % 256}; };
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{640, 960}, Case{322, 483}, Case{96, 144}, Case{40, 60}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        harness::Harness h(screen(c.w, c.h));
+        display::setDefault_background(1, 1, 1);
+        const double band = 480.0 / kBands;
+        for (int i = 0; i < kBands; ++i) {
+            Rgb rgb = colour(i);
+            display::newRect(nullptr, 160, band * (i + 0.5), 320, band)
+                ->setFillColor(rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0);
+        }
+        Picture shot(h.screenshot("bands.png"));
+        ASSERT_TRUE(shot.ok());
+        EXPECT_EQ(shot.width(), c.w);
+        EXPECT_EQ(shot.height(), c.h);
+        for (int i = 0; i < kBands; ++i)
+            for (double x : {20.0, 160.0, 300.0})
+                EXPECT_PRED2(same, shot.at(x, band * (i + 0.5)), colour(i)) << "band " << i << " at x " << x;
+    }
+}
+
 }  // namespace

@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/core.hpp"
-
 namespace platform::network {
 
 namespace {
@@ -19,13 +17,10 @@ bool find(void* library, const char* name, Fn& fn) {
 
 }  // namespace
 
-std::optional<CurlLibrary> load_curl_library() {
+LoadedCurl load_curl_library() {
     // Local: its symbols stay out of the lookups of libraries loaded after it.
     void* library = dlopen(TAVRELLO_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        log(std::string("cannot load libcurl: ") + dlerror());
-        return std::nullopt;
-    }
+    if (!library) return {std::nullopt, std::string("cannot load libcurl: ") + dlerror()};
     CurlLibrary c{};
     bool ok = find(library, "curl_global_init", c.global_init) &&
               find(library, "curl_global_cleanup", c.global_cleanup) &&
@@ -44,11 +39,10 @@ std::optional<CurlLibrary> load_curl_library() {
               find(library, "curl_slist_append", c.slist_append) &&
               find(library, "curl_slist_free_all", c.slist_free_all);
     if (!ok || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        log("cannot load libcurl: " TAVRELLO_CURL_LIBRARY " lacks what the network needs");
         dlclose(library);
-        return std::nullopt;
+        return {std::nullopt, "cannot load libcurl: " TAVRELLO_CURL_LIBRARY " lacks what the network needs"};
     }
-    return c;
+    return {c, {}};
 }
 
 }  // namespace platform::network

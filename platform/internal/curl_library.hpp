@@ -1,11 +1,13 @@
-// libcurl, loaded when the first transfer starts rather than linked: it brings some thirty libraries (TLS,
-// Kerberos, LDAP, SSH...) whose loading and symbol lookups every start would pay for, though most runs make
-// no request before their first frame. Only platform/network.cpp uses it.
+// libcurl, loaded by name rather than linked: it brings some thirty libraries (TLS, Kerberos, LDAP, SSH...)
+// whose loading and symbol lookups would delay every start. Start-up loads it on a helper thread (the title
+// scene makes its first requests); a run that did not still loads it with its first transfer. Only
+// platform/network.cpp uses it.
 #pragma once
 
 #include <curl/curl.h>
 
 #include <optional>
+#include <string>
 
 namespace platform::network {
 
@@ -29,7 +31,13 @@ struct CurlLibrary {
     decltype(&::curl_slist_free_all) slist_free_all;
 };
 
-// Loads and initialises libcurl (it stays loaded for the process); nullopt, with a log line, when it cannot.
-std::optional<CurlLibrary> load_curl_library();
+struct LoadedCurl {
+    std::optional<CurlLibrary> library;
+    std::string error;  // why it did not load, for the loop to log; empty when it did
+};
+
+// Loads and initialises libcurl (it stays loaded for the process). Logs nothing, so that a helper thread
+// may run it while no other thread uses curl.
+LoadedCurl load_curl_library();
 
 }  // namespace platform::network

@@ -19,6 +19,14 @@ struct ImageInfo {
     std::shared_ptr<const void> hold;
 };
 
+// Starts the video and loads the OpenGL library, which open() does too when it has not been done, so a
+// caller may do it first to know when Mesa's libraries are in. The library stays loaded while the video
+// does (close(true) unloads it). Returns what failed (open() logs it), empty when it is done.
+std::string load_video(bool headless);
+// Starts loading, on a helper thread, the libraries the SDL backend loads by name: SDL_ttf, and SDL_mixer
+// when the run opens an audio device. Best begun once load_video is done (platform/backend/sdl/
+// sdl_libraries.hpp).
+void preload_libraries(bool audio_device);
 // Opens the renderer on a window (the backends make the window). `headless` draws offscreen.
 bool open(bool headless, int pixel_w, int pixel_h);
 void close(bool unload_video);

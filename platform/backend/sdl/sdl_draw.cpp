@@ -4,9 +4,7 @@
 #include "platform/backend/sdl/sdl_draw.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_opengl.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backend/sdl/sdl_libraries.hpp"
+#include "platform/backend/sdl/sdl_png.hpp"
 #include "platform/backend/sdl/sdl_textures.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/internal/native_views.hpp"
@@ -631,11 +631,12 @@ void draw_stage(Seen seen) {
     frame_drawn();
 }
 
-// Reads the current target into a new RGB surface.
+// Reads the current target into a new surface, in the renderer's own format: SDL's conversion to any
+// other is slow, and the writers take the colours from it as they go.
 SDL_Surface* read_pixels(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    if (SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
         SDL_FreeSurface(s);
         return nullptr;
     }
@@ -684,38 +685,21 @@ bool save_screen(const std::string& full_path, sdl::Seen seen,
 
 namespace {
 
-// An RGB24 surface as a PNG at zlib's fastest level: screenshots are many and large, and a run that takes one
-// waits for it. Returns 0, or -1 with SDL's error set.
-int write_png(SDL_Surface* s, const char* path) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return SDL_SetError("cannot open the file");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return SDL_SetError("libpng could not write the picture");
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, s->w, s->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < s->h; ++y) png_write_row(png, static_cast<png_const_bytep>(s->pixels) + y * s->pitch);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 ? 0 : SDL_SetError("cannot write the file");
+// A JPEG at quality 90, through SDL_image. Returns 0, or -1 with SDL's error set.
+int write_jpeg(SDL_Surface* s, const char* path) {
+    const sdl::ImageLibrary* image = sdl::image_library();
+    if (!image) return SDL_SetError("cannot load " TAVRELLO_IMAGE_LIBRARY);
+    return image->SaveJPG(s, path, 90);
 }
 
 }  // namespace
 
 bool save_screen_png(const std::string& full_path) {
-    return save_screen(full_path, sdl::Seen::ByPerson, write_png);
+    return save_screen(full_path, sdl::Seen::ByPerson, sdl::write_png);
 }
 
 bool save_screen_jpeg(const std::string& full_path) {
-    return save_screen(full_path, sdl::Seen::Stage,
-                       [](SDL_Surface* s, const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
+    return save_screen(full_path, sdl::Seen::Stage, write_jpeg);
 }
 
 bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
@@ -737,7 +721,7 @@ bool capture_jpeg(const DisplayObject& object, const std::string& full_path) {
     }
     sdl::destroy_target(tex);
     if (!s) return false;
-    bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return IMG_SaveJPG(s, tmp, 90); });
+    bool ok = sdl::save_whole(full_path, [s](const char* tmp) { return write_jpeg(s, tmp); });
     SDL_FreeSurface(s);
     return ok;
 }

@@ -1,8 +1,6 @@
 #include "platform/backend/sdl/sdl_textures.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +18,7 @@
 
 #include "platform/backend/sdl/decode_workers.hpp"
 #include "platform/backend/sdl/sdl_draw.hpp"
+#include "platform/backend/sdl/sdl_libraries.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/internal/render.hpp"
 
@@ -128,7 +127,8 @@ void free_pair(SDL_Surface* surface, SDL_Texture* texture) {
 
 // Decodes the file to premultiplied RGBA (or a mask's alpha); null when it does not decode.
 SDL_Surface* decode_surface(const std::string& path, bool as_mask) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
+    const ImageLibrary* image = image_library();
+    SDL_Surface* raw = image ? image->Load(path.c_str()) : nullptr;
     if (!raw) return nullptr;
     SDL_Surface* s = raw->format->format == SDL_PIXELFORMAT_RGBA32 ? raw : to_rgba(raw);
     if (!s) return nullptr;
@@ -347,8 +347,13 @@ std::string font_file(const std::string& name) {
 }
 
 TTF_Font* font(const std::string& name, int pixel_size) {
+    const TtfLibrary* ttf = ttf_library();
+    if (!ttf) {
+        log_once("ttf", "WARNING: cannot load " TAVRELLO_TTF_LIBRARY "; text is not drawn");
+        return nullptr;
+    }
     if (!state().ttf_started) {
-        if (TTF_Init() != 0) return nullptr;
+        if (ttf->Init() != 0) return nullptr;
         state().ttf_started = true;
     }
     std::string file = font_file(name);
@@ -356,7 +361,7 @@ TTF_Font* font(const std::string& name, int pixel_size) {
     auto key = std::make_pair(file, pixel_size);
     auto it = state().fonts.find(key);
     if (it != state().fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+    TTF_Font* f = ttf->OpenFont(file.c_str(), pixel_size);
     const std::string& fallback = font_map().fallback_file;
     if (!f && file != fallback) {
         log("WARNING: the font \"" + name + "\" did not load (" + file + "); " + fallback_text());
@@ -391,11 +396,12 @@ TextEntry rasterise(const std::string& font_name, int pixel_size, const std::str
     TextEntry e;
     TTF_Font* f = font(font_name, pixel_size);
     if (!f) return e;
-    e.height = TTF_FontLineSkip(f);
+    const TtfLibrary& ttf = *ttf_library();
+    e.height = ttf.FontLineSkip(f);
     e.width = wrap_px;
     if (text.empty()) return e;
-    TTF_SetFontWrappedAlign(f, wrapped_align(align));
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap_px);
+    ttf.SetFontWrappedAlign(f, wrapped_align(align));
+    SDL_Surface* s = ttf.RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap_px);
     if (!s) return e;
     s = pad_to_width(to_rgba(s), wrap_px, align);
     premultiply(s);
@@ -495,11 +501,11 @@ double texture_bytes() {
 void close_fonts() {
     auto& s = state();
     for (auto& [key, f] : s.fonts)
-        if (f) TTF_CloseFont(f);
+        if (f) ttf_library()->CloseFont(f);
     s.fonts.clear();
     s.font_files.clear();
     s.font_map = FontMap{};
-    if (s.ttf_started) TTF_Quit();
+    if (s.ttf_started) ttf_library()->Quit();
     s.ttf_started = false;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/backend/sdl/sdl_window.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <string>
@@ -64,23 +63,28 @@ bool renderer_failed(const std::string& what) {
 
 namespace platform::render {
 
+std::string load_video(bool headless) {
+    auto& s = sdl::state();
+    if (s.video_started) return {};
+    // Headless always draws offscreen; SDL's software renderer would refuse the custom blends.
+    if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "could not start SDL video";
+    // Destroying the last GL window would unload the GL driver; holding it keeps it for every reopen.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "could not load OpenGL";
+    }
+    s.video_started = true;
+    return {};
+}
+
 bool open(bool headless, int pixel_w, int pixel_h) {
     if (is_open()) sdl::close_renderer();
     auto& s = sdl::state();
-    // Headless always draws offscreen; SDL's software renderer would refuse the custom blends.
-    if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    if (!s.video_started) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdl::renderer_failed("could not start SDL video");
-        // Destroying the last GL window would unload the GL driver; holding it keeps it for every reopen.
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return sdl::renderer_failed("could not load OpenGL");
-        }
-        s.video_started = true;
-    }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    std::string failed = load_video(headless);
+    if (!failed.empty()) return sdl::renderer_failed(failed);
     Uint32 flags =
         SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     s.window =
@@ -114,7 +118,6 @@ void close(bool unload_video) {
     sdl::close_fonts();
     auto& s = sdl::state();
     if (unload_video && s.video_started) {
-        IMG_Quit();
         SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.video_started = false;
