@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -215,6 +216,10 @@ struct Channel {
     OnComplete on_complete;
     bool busy = false, paused = false, stopping = false;
     double volume = 1;
+    // Played before its sound's decode landed: the device starts it, as the model has it then, when it does.
+    bool waiting = false;
+    int loops = 0;
+    double fade_end_ms = 0;  // when stopping: the run's time its fade runs out
 };
 
 struct State {
@@ -265,6 +270,47 @@ void halt(int channel) {
     end_play(channel, false);
 }
 
+// Takes the worker's chunk once it is ready, without waiting; true when the sound's samples are settled (the
+// chunk, or null when the device could not decode it).
+bool take_if_decoded(SoundData& data) {
+    if (!data.decoding.valid()) return true;
+    if (data.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    data.chunk = data.decoding.get();
+    return true;
+}
+
+// Starts a waiting channel on the device as the model has it now: its loops, what is left of a fade, paused.
+// A start meant paused runs silent until paused, so the device's next buffer cannot sound it.
+void start_landed(int channel) {
+    Channel& c = state().channels[channel];
+    Mixer& m = mixer();
+    c.waiting = false;
+    if (!c.sound->data->chunk) {
+        log("audio: cannot play " + c.sound->file + ": the device could not decode it");
+        return end_play(channel, false);
+    }
+    if (c.paused) m.set_volume(channel, 0);
+    bool started = m.start(channel, *c.sound, c.loops);
+    if (started && c.stopping) m.fade(channel, c.fade_end_ms - runtime().now_ms());
+    if (started && c.paused) m.pause(channel);
+    if (c.paused) m.set_volume(channel, c.volume);
+    if (!started) end_play(channel, false);
+}
+
+// The loop's part of the workers' decoding: each waiting channel whose sound has landed starts; one whose
+// fade ran out first ends unheard.
+void start_waiting_channels() {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        Channel& c = state().channels[ch];
+        if (!c.waiting) continue;
+        if (c.stopping && runtime().now_ms() >= c.fade_end_ms) {
+            end_play(ch, false);
+        } else if (take_if_decoded(*c.sound->data)) {
+            start_landed(ch);
+        }
+    }
+}
+
 // Pauses or resumes a busy channel; an idle channel, or one already so, stays as it is.
 void set_paused(int channel, bool paused) {
     Channel& c = state().channels[channel];
@@ -282,9 +328,12 @@ void set_paused(int channel, bool paused) {
 void deliver_completions() {
     State& st = state();
     if (!st.mixer) return;
+    start_waiting_channels();
     std::vector<int> finished;
     st.mixer->collect_finished(finished);
-    for (int ch : finished) end_play(ch, !st.channels[ch].stopping);
+    // A waiting channel has not started on the device: an end queued for it belongs to the play it replaced.
+    for (int ch : finished)
+        if (!st.channels[ch].waiting) end_play(ch, !st.channels[ch].stopping);
     auto pending = std::move(st.pending);
     st.pending.clear();
     for (auto& entry : pending) guarded("sound completion", [&] { entry.first(entry.second); });
@@ -294,7 +343,8 @@ void deliver_completions() {
 
 namespace {
 
-// The device's samples are decoded on a worker thread; the loop takes them when the sound first plays.
+// The device's samples are decoded on a worker thread; the loop takes them when they are ready, and a play
+// begun before then starts on the device when they land.
 void decode_for_device(SoundData& data, std::string bytes) {
     Mixer* device = &mixer();
     auto file = std::make_shared<const std::string>(std::move(bytes));
@@ -389,21 +439,22 @@ int play(const SoundPtr& sound, int channel, int loops, OnComplete on_complete) 
         return 0;
     }
     if (!valid(channel, "play")) return 0;
-    take_decoded(*sound->data);
-    if (m.device() && !sound->data->chunk) {
+    loops = loops < 0 ? -1 : loops;
+    bool waiting = m.device() && !take_if_decoded(*sound->data);
+    if (m.device() && !waiting && !sound->data->chunk) {
         log("audio: cannot play " + sound->file + ": the device could not decode it");
         return 0;
     }
     halt(channel);
-    if (!m.start(channel, *sound, loops < 0 ? -1 : loops)) return 0;
+    if (!waiting && !m.start(channel, *sound, loops)) return 0;
     Channel& c = state().channels[channel];
     c.sound = sound;
     c.on_complete = std::move(on_complete);
     c.busy = true;
-    trace().record("sound", {{"file", sound->file},
-                             {"channel", channel},
-                             {"loops", loops < 0 ? -1 : loops},
-                             {"volume", c.volume}});
+    c.waiting = waiting;
+    c.loops = loops;
+    trace().record("sound",
+                   {{"file", sound->file}, {"channel", channel}, {"loops", loops}, {"volume", c.volume}});
     return channel;
 }
 
@@ -434,6 +485,7 @@ void fade_out(int channel, double ms) {
     if (c.paused || ms <= 0) return halt(channel);
     mixer().fade(channel, ms);
     c.stopping = true;
+    c.fade_end_ms = runtime().now_ms() + ms;
 }
 
 void stop(int channel) {
