@@ -7,17 +7,12 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/internal/library_symbols.hpp"
 #include "platform/internal/render.hpp"
 
 namespace platform::sdl {
 
 namespace {
-
-template <class Fn>
-bool find(void* library, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(library, name));
-    return fn != nullptr;
-}
 
 // dlopen rather than SDL_LoadObject: SDL would keep an error text for the helper thread.
 void* open_library(const char* soname) {
@@ -29,8 +24,8 @@ std::optional<ImageLibrary> load_image_library() {
     if (!library) return std::nullopt;
     ImageLibrary l{};
     decltype(&::IMG_Init) init = nullptr;
-    if (find(library, "IMG_Init", init) && find(library, "IMG_Load", l.Load) &&
-        find(library, "IMG_SaveJPG", l.SaveJPG)) {
+    if (find_symbol(library, "IMG_Init", init) && find_symbol(library, "IMG_Load", l.Load) &&
+        find_symbol(library, "IMG_SaveJPG", l.SaveJPG)) {
         // Done here, once: each decoder would otherwise start its codec on first use, unguarded, on
         // whichever worker got there first.
         init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -44,11 +39,12 @@ std::optional<TtfLibrary> load_ttf_library() {
     void* library = open_library(TAVRELLO_TTF_LIBRARY);
     if (!library) return std::nullopt;
     TtfLibrary l{};
-    if (find(library, "TTF_Init", l.Init) && find(library, "TTF_Quit", l.Quit) &&
-        find(library, "TTF_OpenFont", l.OpenFont) && find(library, "TTF_CloseFont", l.CloseFont) &&
-        find(library, "TTF_FontLineSkip", l.FontLineSkip) &&
-        find(library, "TTF_SetFontWrappedAlign", l.SetFontWrappedAlign) &&
-        find(library, "TTF_RenderUTF8_Blended_Wrapped", l.RenderUTF8_Blended_Wrapped))
+    if (find_symbol(library, "TTF_Init", l.Init) && find_symbol(library, "TTF_Quit", l.Quit) &&
+        find_symbol(library, "TTF_OpenFont", l.OpenFont) &&
+        find_symbol(library, "TTF_CloseFont", l.CloseFont) &&
+        find_symbol(library, "TTF_FontLineSkip", l.FontLineSkip) &&
+        find_symbol(library, "TTF_SetFontWrappedAlign", l.SetFontWrappedAlign) &&
+        find_symbol(library, "TTF_RenderUTF8_Blended_Wrapped", l.RenderUTF8_Blended_Wrapped))
         return l;
     dlclose(library);
     return std::nullopt;
